@@ -1,0 +1,14 @@
+# Compiler launcher and optional sanitizer builds.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+# TALVE_SANITIZE: empty, "address,undefined" or "thread".
+set(TALVE_SANITIZE "" CACHE STRING "Sanitizers to build with")
+if(TALVE_SANITIZE)
+    add_compile_options(-fsanitize=${TALVE_SANITIZE} -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=${TALVE_SANITIZE})
+endif()

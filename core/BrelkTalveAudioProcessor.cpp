@@ -1,0 +1,681 @@
+#include "core/BrelkTalveAudioProcessor.h"
+
+#include "core/ParameterLayout.h"
+#include "state/PresetManager.h"
+
+#include <cmath>
+
+namespace
+{
+// Limiter levels: the gain computer aims at -0.01 dBFS, the output is bounded at -0.003 dBFS.
+[[maybe_unused]] const float limiterCeiling = (float) std::pow (10.0, -0.01 / 20.0);
+[[maybe_unused]] const float limiterBound = (float) std::pow (10.0, -0.003 / 20.0);
+
+namespace id = talve::params::id;
+
+// Order of rawParamValues.
+enum RawParam
+{
+    rawInputGain,
+    rawDrive,
+    rawSwitch,
+    rawLevel,
+    rawOutputGain,
+    rawBypass,
+    rawLimiter,
+    rawChannelMode,
+    rawFilterButton,
+    rawHpf,
+    rawLpf,
+    rawPolarity,
+    rawDelay,
+    rawMix
+};
+
+const char* const rawParamIDs[] = { id::inputGain, id::talveDrive, id::talveSwitch, id::talveLevel,
+                                    id::outputGain, id::bypassOn, id::limiterButton, id::channelMode,
+                                    id::filterButton, id::hpfHz, id::lpfHz, id::wetPolarity,
+                                    id::msDelayForPhase, id::globalMix };
+
+// Slot change tracking, in bit order.
+const char* const trackedIDs[] = { id::inputGain, id::talveDrive, id::talveSwitch, id::talveLevel,
+                                   id::outputGain, id::limiterButton, id::channelMode, id::hpfHz,
+                                   id::lpfHz, id::filterButton, id::wetPolarity, id::msDelayForPhase,
+                                   id::globalMix };
+
+constexpr float rampSeconds = 0.03f;
+constexpr int maxSubBlock = 128;
+constexpr int movingSubBlock = 32;
+constexpr double lowestRate = 8000.0;
+constexpr double fallbackRate = 44100.0;
+constexpr float meterSilence = 0.00001f;
+
+bool roundsAboveZero (float v) { return std::round (v) > 0.0f; }
+
+juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length)
+{
+    return { buffer.getArrayOfWritePointers(), numChannels, start, length };
+}
+} // namespace
+
+struct BrelkTalveAudioProcessor::BlockParameters
+{
+    float inputDb, outputDb, levelDb, drive;
+    int voicing;
+    bool bypassed;
+    int limiterMode;
+    bool dualMono, post;
+    float hpfHz, lpfHz;
+    bool invert;
+    float delayMs, mix;
+};
+
+//==============================================================================
+BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "TALVEParamsV1", talve::params::createParameterLayout())
+{
+    apvts.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
+
+    bool allFound = true;
+    for (size_t i = 0; i < rawParamValues.size(); ++i)
+    {
+        rawParamValues[i] = apvts.getRawParameterValue (rawParamIDs[i]);
+        allFound = allFound && rawParamValues[i] != nullptr;
+    }
+    parametersReady = allFound;
+
+    for (size_t i = 0; i < trackedParams.size(); ++i)
+    {
+        trackedParamIDs[i] = trackedIDs[i];
+        trackedParams[i] = apvts.getParameter (trackedParamIDs[i]);
+    }
+
+    for (auto& paramID : trackedParamIDs)
+        apvts.addParameterListener (paramID, this);
+
+    presetManager = std::make_unique<PresetManager> (
+        apvts, "TALVE", &isApplyingState,
+        [this] (int) {},
+        [this] (const juce::String&) {});
+
+    lastAudioBlockTime = nowSeconds();
+    lastMeterTickTime = nowSeconds();
+
+    rtAsync.startTimer (16);
+    postRateCheck();
+}
+
+BrelkTalveAudioProcessor::~BrelkTalveAudioProcessor()
+{
+    rtAsync.stopTimer();
+    rtAsync.clearPending();
+    stopTimer();
+    cancelPendingUpdate();
+
+    for (auto& paramID : trackedParamIDs)
+        if (paramID.isNotEmpty())
+            apvts.removeParameterListener (paramID, this);
+}
+
+bool BrelkTalveAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.outputBuses.isEmpty())
+        return false;
+
+    const auto output = layouts.getMainOutputChannelSet();
+    const auto n = output.size();
+
+    if (n == 0 || n > 2)
+        return false;
+
+    const auto input = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainInputChannelSet();
+    return input == output;
+}
+
+juce::AudioProcessorEditor* BrelkTalveAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void BrelkTalveAudioProcessor::captureCurrentState (juce::MemoryBlock& out)
+{
+    out.reset();
+    auto state = apvts.copyState();
+    if (! state.isValid())
+        return;
+
+    state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
+    state.removeProperty ("isStateA", nullptr);
+    state.removeProperty ("presetName", nullptr);
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType ("PARAM") && state.getChild (i)["id"].toString() == id::bypassOn)
+            state.removeChild (i, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, out);
+}
+
+void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > 4 * 1024 * 1024)
+        return;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+void BrelkTalveAudioProcessor::handleAsyncUpdate()
+{
+    dirtyRecomputePending.exchange (false);
+
+    if (rateCheckPending.exchange (false))
+        updateTimerRate();
+
+    if (changePending.exchange (false))
+        sendChangeMessage();
+
+    updateTimerRate();
+}
+
+void BrelkTalveAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    dirtyRecomputePending.store (true);
+    rtAsync.request();
+}
+
+void BrelkTalveAudioProcessor::postRateCheck() noexcept
+{
+    rateCheckPending.store (true);
+    rtAsync.request();
+}
+
+//==============================================================================
+double BrelkTalveAudioProcessor::blockSampleRate() const noexcept
+{
+    return preparedRate;
+}
+
+float BrelkTalveAudioProcessor::readParameter (int index, float fallback) const noexcept
+{
+    auto* raw = rawParamValues[(size_t) index];
+    if (raw == nullptr)
+        return fallback;
+
+    const auto value = raw->load (std::memory_order_relaxed);
+    return std::isfinite (value) ? value : fallback;
+}
+
+BrelkTalveAudioProcessor::BlockParameters BrelkTalveAudioProcessor::readBlockParameters() const noexcept
+{
+    BlockParameters p {};
+    p.inputDb = juce::jlimit (-30.0f, 30.0f, readParameter (rawInputGain, 0.0f));
+    p.outputDb = juce::jlimit (-30.0f, 30.0f, readParameter (rawOutputGain, 0.0f));
+    p.levelDb = juce::jlimit (-24.0f, 24.0f, readParameter (rawLevel, 0.0f));
+    p.drive = juce::jlimit (0.0f, 10.0f, readParameter (rawDrive, 5.0f));
+    p.voicing = roundsAboveZero (readParameter (rawSwitch, 0.0f)) ? 1 : 0;
+
+    auto* bypass = rawParamValues[rawBypass];
+    p.bypassed = bypass != nullptr && bypass->load (std::memory_order_relaxed) > 0.5f;
+
+    p.limiterMode = juce::jlimit (0, 2, (int) std::round (readParameter (rawLimiter, 0.0f)));
+    p.dualMono = roundsAboveZero (readParameter (rawChannelMode, 0.0f));
+    p.post = roundsAboveZero (readParameter (rawFilterButton, 0.0f));
+    p.hpfHz = juce::jlimit (0.0f, 20000.0f, readParameter (rawHpf, talve::params::hpfOff));
+    p.lpfHz = juce::jlimit (10.0f, 20001.0f, readParameter (rawLpf, talve::params::lpfOff));
+    p.invert = roundsAboveZero (readParameter (rawPolarity, 0.0f));
+    p.delayMs = juce::jlimit (0.0f, 6.0f, readParameter (rawDelay, 0.0f));
+    p.mix = juce::jlimit (0.0f, 1.0f, readParameter (rawMix, 100.0f) / 100.0f);
+    return p;
+}
+
+//==============================================================================
+void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepared = false;
+    auto rate = std::isfinite (sampleRate) ? sampleRate : fallbackRate;
+    const auto blockLength = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : 64;
+
+    if (! parametersReady)
+        return;
+
+    if (! firstPrepareDone)
+    {
+        const juce::SpinLock::ScopedLockType lock (slotStateLock);
+        auto& inactive = slotStateBlob[isStateA ? 1 : 0];
+        if (inactive.isEmpty())
+            captureCurrentState (inactive);
+        firstPrepareDone = true;
+    }
+
+    inputEnvelope = outputEnvelope = inputLedLevel = outputLedLevel = 0.0f;
+    lastAudioBlockTime = lastMeterTickTime = nowSeconds();
+
+    if (rate < lowestRate)
+        rate = fallbackRate;
+    preparedRate = rate;
+
+    const auto pollInterval = std::round (0.05 * rate);
+    playHeadPollInterval = std::isfinite (pollInterval) && pollInterval >= 1.0 ? juce::jmax (64, (int) pollInterval) : 64;
+    playHeadPollCountdown = 0;
+
+    const auto p = readBlockParameters();
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockLength, 2 };
+
+    for (auto* stage : { &driveStagePre, &driveStagePost })
+    {
+        stage->prepare (spec);
+        stage->drive = p.drive;
+        stage->voicing = p.voicing;
+        stage->reset();
+    }
+
+    maxBlockSize = blockLength;
+    filterStage.prepare (rate, blockLength, p.hpfHz, p.lpfHz, p.post, driveStagePre, driveStagePost);
+
+    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != maxSubBlock)
+        dryBuffer.setSize (2, maxSubBlock);
+
+    const float gainsDb[] = { p.inputDb, p.levelDb, p.outputDb };
+    juce::dsp::Gain<float>* gains[] = { &inputGainStage, &levelGainStage, &outputGainStage };
+    for (int i = 0; i < 3; ++i)
+    {
+        gains[i]->prepare (spec);
+        gains[i]->setRampDurationSeconds ((double) rampSeconds);
+        gains[i]->setGainDecibels (gainsDb[i]);
+    }
+
+    mixRamp.reset (rate, (double) rampSeconds);
+    bypassWetRamp.reset (rate, (double) rampSeconds);
+    mixRamp.setCurrentAndTargetValue (p.mix);
+    bypassWetRamp.setCurrentAndTargetValue (p.bypassed ? 0.0f : 1.0f);
+
+    phaseAlign.prepare (spec, p.delayMs, p.invert);
+    limiter.prepare (rate, p.limiterMode, p.dualMono);
+
+    prepared = true;
+}
+
+void BrelkTalveAudioProcessor::releaseResources()
+{
+    rtAsync.clearPending();
+    cancelPendingUpdate();
+    changePending = false;
+    rateCheckPending = false;
+    prepared = false;
+}
+
+//==============================================================================
+void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto n = buffer.getNumSamples();
+    const auto c = buffer.getNumChannels();
+
+    if (! prepared || n <= 0 || c <= 0)
+    {
+        buffer.clear();
+        return;
+    }
+
+    juce::ScopedNoDenormals noDenormals;
+    const auto ch = juce::jmin (c, 2);
+
+    pollPlayHead (n);
+    const auto p = readBlockParameters();
+
+    if (isApplyingState.load())
+    {
+        passThrough (buffer, ch, p);
+        return;
+    }
+
+    auto inputPeak = findInputPeak (buffer, ch);
+
+    setBlockTargets (p);
+    inputPeak *= inputGainLinear;
+
+    const auto limiterActive = limiter.isActive();
+    const auto subBlock = juce::jmin (anySubBlockRampMoving() ? movingSubBlock : maxSubBlock,
+                                      maxBlockSize > 0 ? maxBlockSize : n);
+
+    for (int start = 0; start < n; start += subBlock)
+        processSubBlock (buffer, ch, start, juce::jmin (subBlock, n - start), limiterActive);
+
+    finishBlockMeters (buffer, inputPeak);
+}
+
+void BrelkTalveAudioProcessor::pollPlayHead (int numSamples)
+{
+    if (playHeadPollInterval <= 0)
+        return;
+
+    playHeadPollCountdown -= numSamples;
+    if (playHeadPollCountdown > 0)
+        return;
+
+    playHeadPollCountdown += playHeadPollInterval;
+    if (playHeadPollCountdown < 0)
+        playHeadPollCountdown = playHeadPollInterval;
+
+    bool playing = false;
+    if (auto* host = getPlayHead())
+        if (auto position = host->getPosition())
+            playing = position->getIsPlaying() || position->getIsRecording();
+
+    hostIsPlaying = playing;
+}
+
+void BrelkTalveAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer, int numChannels, const BlockParameters& p)
+{
+    const auto gain = juce::Decibels::decibelsToGain (p.inputDb);
+    float peak = 0.0f;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+            peak = juce::jmax (peak, std::abs (gain * samples[i]));
+        }
+    }
+
+    finishBlockMeters (buffer, peak);
+}
+
+float BrelkTalveAudioProcessor::findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const
+{
+    if (buffer.hasBeenCleared())
+    {
+        buffer.setNotClear();
+        return 0.0f;
+    }
+
+    float peak = 0.0f;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), buffer.getNumSamples());
+        peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
+    }
+
+    if (! std::isfinite (peak))
+    {
+        peak = 0.0f;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0f;
+                peak = juce::jmax (peak, std::abs (samples[i]));
+            }
+        }
+    }
+
+    buffer.setNotClear();
+    return peak;
+}
+
+void BrelkTalveAudioProcessor::setBlockTargets (const BlockParameters& p)
+{
+    const auto rate = blockSampleRate();
+
+    if (! juce::exactlyEqual (p.inputDb, lastInputGainDb))
+    {
+        inputGainStage.setGainDecibels (p.inputDb);
+        lastInputGainDb = p.inputDb;
+        inputGainLinear = juce::Decibels::decibelsToGain (p.inputDb);
+    }
+
+    mixRamp.setTargetValue (p.mix);
+    bypassWetRamp.setTargetValue (p.bypassed ? 0.0f : 1.0f);
+    limiter.setMode (rate, p.limiterMode, p.dualMono);
+    filterStage.setPlacement (p.post, driveStagePre, driveStagePost);
+    filterStage.updateFilterTargets ((float) rate, p.hpfHz, p.lpfHz);
+    phaseAlign.setTargets (rate, p.delayMs, p.invert);
+
+    for (auto* stage : { &driveStagePre, &driveStagePost })
+    {
+        stage->drive = p.drive;
+        stage->voicing = p.voicing;
+    }
+
+    if (! juce::exactlyEqual (p.outputDb, lastOutputGainDb))
+    {
+        outputGainStage.setGainDecibels (p.outputDb);
+        lastOutputGainDb = p.outputDb;
+    }
+
+    if (! juce::exactlyEqual (p.levelDb, lastLevelDb))
+    {
+        levelGainStage.setGainDecibels (p.levelDb);
+        lastLevelDb = p.levelDb;
+    }
+}
+
+bool BrelkTalveAudioProcessor::anySubBlockRampMoving() const noexcept
+{
+    return mixRamp.isSmoothing() || bypassWetRamp.isSmoothing() || filterStage.isRampMoving()
+           || phaseAlign.isRampMoving() || limiter.isRampMoving();
+}
+
+void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start,
+                                                int length, bool limiterActive)
+{
+    auto view = channelView (buffer, numChannels, start, length);
+    juce::dsp::AudioBlock<float> block (view);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        dryBuffer.copyFrom (channel, 0, view, channel, 0, length);
+
+    filterStage.process (block, inputGainStage, driveStagePre, driveStagePost);
+
+    levelGainStage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    if (limiterActive)
+        limiter.process (block);
+    else
+        limiter.skip (length);
+
+    phaseAlign.process (block);
+    mixSubBlock (view, numChannels, length);
+}
+
+void BrelkTalveAudioProcessor::mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length)
+{
+    if (mixRamp.isSmoothing() || bypassWetRamp.isSmoothing())
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const auto w = juce::jlimit (0.0f, 1.0f,
+                                         juce::jlimit (0.0f, 1.0f, mixRamp.getNextValue())
+                                             * juce::jlimit (0.0f, 1.0f, bypassWetRamp.getNextValue()));
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto d = dryBuffer.getSample (channel, i);
+                auto* out = view.getWritePointer (channel);
+                out[i] = d + (out[i] - d) * w;
+            }
+        }
+        return;
+    }
+
+    mixRamp.skip (length);
+    bypassWetRamp.skip (length);
+    const auto w = juce::jlimit (0.0f, 1.0f, mixRamp.getCurrentValue() * bypassWetRamp.getCurrentValue());
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* out = view.getWritePointer (channel);
+        const auto* dry = dryBuffer.getReadPointer (channel);
+
+        if (w <= 0.0f)
+            juce::FloatVectorOperations::copy (out, dry, length);
+        else if (w < 1.0f)
+            for (int i = 0; i < length; ++i)
+                out[i] = dry[i] + (out[i] - dry[i]) * w;
+    }
+}
+
+//==============================================================================
+float BrelkTalveAudioProcessor::meterDecayCoefficient (double sampleRate, int numSamples)
+{
+    if (sampleRate <= 1.0 || numSamples <= 0)
+        return 1.0f;
+
+    if (! juce::exactlyEqual (sampleRate, meterCacheSampleRate) || numSamples != meterCacheBlockSize)
+    {
+        meterCacheSampleRate = sampleRate;
+        meterCacheBlockSize = numSamples;
+        meterCacheCoefficient = (float) std::exp (-((double) numSamples / sampleRate) / (double) 0.1f);
+    }
+
+    return meterCacheCoefficient;
+}
+
+void BrelkTalveAudioProcessor::updateMeterEnvelope (float& envelope, float& ledLevel, float peak, float coefficient)
+{
+    if (! std::isfinite (peak) || peak < 0.0f)
+        peak = 0.0f;
+
+    envelope = envelope > peak ? coefficient * envelope + (1.0f - coefficient) * peak : peak;
+    ledLevel = ledLevelFromEnvelope (envelope);
+}
+
+float BrelkTalveAudioProcessor::ledLevelFromEnvelope (float envelope)
+{
+    const auto d = 20.0f * std::log10 (juce::jmax (envelope, 0.0000001f));
+    if (d <= -80.0f)
+        return 0.0f;
+
+    const auto m = juce::jmin (d, 0.0f);
+    const auto lo = (m + 80.0f) / 56.0f * 0.5f;
+    const auto hi = (m + 24.0f) / 24.0f * 0.5f + 0.5f;
+    const auto u = juce::jlimit (0.0f, 1.0f, (m + 30.0f) / 12.0f);
+    const auto s = u * u * (3.0f - 2.0f * u);
+
+    auto v = lo + (hi - lo) * s;
+    v = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
+    return v < 0.0005f ? 0.0f : v;
+}
+
+void BrelkTalveAudioProcessor::updateOutputMeter (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+
+    if (! buffer.hasBeenCleared())
+    {
+        for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), 2); ++channel)
+        {
+            const auto* samples = buffer.getReadPointer (channel);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (samples, buffer.getNumSamples());
+            auto channelPeak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+
+            if (! std::isfinite (channelPeak))
+            {
+                channelPeak = 0.0f;
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (std::isfinite (samples[i]))
+                        channelPeak = juce::jmax (channelPeak, std::abs (samples[i]));
+            }
+
+            peak = juce::jmax (peak, channelPeak);
+        }
+    }
+
+    auto envelope = outputEnvelope.load();
+    auto led = outputLedLevel.load();
+    updateMeterEnvelope (envelope, led, peak, meterDecayCoefficient (blockSampleRate(), buffer.getNumSamples()));
+    outputEnvelope = envelope;
+    outputLedLevel = led;
+}
+
+void BrelkTalveAudioProcessor::finishBlockMeters (const juce::AudioBuffer<float>& buffer, float inputPeak)
+{
+    auto envelope = inputEnvelope.load();
+    auto led = inputLedLevel.load();
+    updateMeterEnvelope (envelope, led, inputPeak, meterDecayCoefficient (blockSampleRate(), buffer.getNumSamples()));
+    inputEnvelope = envelope;
+    inputLedLevel = led;
+
+    updateOutputMeter (buffer);
+
+    if (inputEnvelope.load() > meterSilence || outputEnvelope.load() > meterSilence)
+    {
+        bool expected = false;
+        if (metersActive.compare_exchange_strong (expected, true))
+            postRateCheck();
+    }
+
+    lastAudioBlockTime = nowSeconds();
+}
+
+void BrelkTalveAudioProcessor::timerCallback()
+{
+    const auto now = nowSeconds();
+    const auto gap = now - lastAudioBlockTime.load();
+
+    if (gap >= 0.2)
+        hostIsPlaying = false;
+
+    if (gap < 0.05)
+    {
+        lastMeterTickTime = now;
+    }
+    else
+    {
+        const auto lastTick = lastMeterTickTime.load();
+        const auto dt = lastTick > 0.0 ? now - lastTick : 1.0 / 60.0;
+        lastMeterTickTime = now;
+        const auto g = dt < 0.0 ? 1.0f : (float) std::exp (-juce::jmin (dt, 0.15) / 0.15);
+
+        inputEnvelope = inputEnvelope.load() * g;
+        outputEnvelope = outputEnvelope.load() * g;
+        inputLedLevel = ledLevelFromEnvelope (inputEnvelope.load());
+        outputLedLevel = ledLevelFromEnvelope (outputEnvelope.load());
+
+        if (inputEnvelope.load() < meterSilence && outputEnvelope.load() < meterSilence)
+        {
+            inputEnvelope = outputEnvelope = inputLedLevel = outputLedLevel = 0.0f;
+            metersActive = false;
+            postRateCheck();
+        }
+    }
+
+    updateTimerRate();
+}
+
+void BrelkTalveAudioProcessor::updateTimerRate()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    const auto wanted = metersActive.load() ? 30 : 0;
+
+    if (wanted == 30)
+    {
+        if (! (isTimerRunning() && timerRateHz == 30))
+            startTimerHz (30);
+    }
+    else if (isTimerRunning())
+    {
+        stopTimer();
+    }
+
+    timerRateHz = wanted;
+}

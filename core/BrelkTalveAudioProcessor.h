@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/DriveStage.h"
+#include "core/FilterPlacementStage.h"
+#include "core/Limiter.h"
+#include "core/MessageThreadPoller.h"
+#include "core/PhaseAlignStage.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class PresetManager;
+
+// One plug-in instance: parameters, the signal chain, the two comparison slots,
+// the preset manager and the hand-off from audio and host threads to the message thread.
+class BrelkTalveAudioProcessor : public juce::AudioProcessor,
+                                 public juce::ChangeBroadcaster,
+                                 private juce::Timer,
+                                 public juce::AsyncUpdater,
+                                 public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    static constexpr int numParameters = 14;
+    static constexpr int numTrackedParameters = 13;
+
+    BrelkTalveAudioProcessor();
+    ~BrelkTalveAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "TALVE"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void handleAsyncUpdate() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    // Slots
+    void captureCurrentState (juce::MemoryBlock& out);
+
+    //==============================================================================
+    // Meters
+    float meterDecayCoefficient (double sampleRate, int numSamples);
+    static void updateMeterEnvelope (float& envelope, float& ledLevel, float peak, float coefficient);
+    static float ledLevelFromEnvelope (float envelope);
+    void updateOutputMeter (const juce::AudioBuffer<float>& buffer);
+    void updateTimerRate();
+    int getMeterTimerRateHz() const noexcept { return timerRateHz; }
+
+    static double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+    std::array<std::atomic<float>*, numParameters> rawParamValues {};
+    bool parametersReady = false;
+
+    // Meter state, shared with the processor timer and the editor without locks.
+    std::atomic<float> inputLedLevel { 0.0f }, outputLedLevel { 0.0f };
+    std::atomic<float> inputEnvelope { 0.0f }, outputEnvelope { 0.0f };
+    std::atomic<double> lastAudioBlockTime { 0.0 }, lastMeterTickTime { 0.0 };
+
+    // Slots
+    juce::SpinLock slotStateLock;
+    std::array<juce::MemoryBlock, 2> slotStateBlob;
+    bool isStateA = true;
+    std::atomic<bool> isApplyingState { false };
+    std::atomic<int> stateGeneration { 0 };
+    juce::SpinLock slotPresetLock;
+    std::array<juce::String, 2> slotPreset { juce::String ("Factory/Default"), juce::String ("Factory/Default") };
+    std::array<std::array<float, numTrackedParameters>, 2> slotBaseline {};
+    std::array<std::atomic<bool>, 2> slotDirty {};
+    std::array<bool, 2> slotHasBaseline {};
+    bool firstPrepareDone = false;
+    std::atomic<int> uiShortcutsEnabled { 1 };
+
+    std::array<juce::RangedAudioParameter*, numTrackedParameters> trackedParams {};
+    std::array<juce::String, numTrackedParameters> trackedParamIDs;
+
+    std::atomic<int> dirtySuppressUntilMs { 0 };
+    std::atomic<bool> changePending { false }, rateCheckPending { false }, metersActive { false };
+    int timerRateHz = 0;
+
+    zuvrik::rt::MessageThreadPoller rtAsync { [this] { handleAsyncUpdate(); } };
+
+    std::atomic<bool> dirtyRecomputePending { false };
+    std::array<std::atomic<juce::uint32>, 2> slotDirtyMask {};
+
+private:
+    struct BlockParameters;
+
+    void timerCallback() override;
+
+    float readParameter (int index, float fallback) const noexcept;
+    BlockParameters readBlockParameters() const noexcept;
+    double blockSampleRate() const noexcept;
+    void pollPlayHead (int numSamples);
+    void passThrough (juce::AudioBuffer<float>& buffer, int numChannels, const BlockParameters&);
+    float findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const;
+    void setBlockTargets (const BlockParameters&);
+    bool anySubBlockRampMoving() const noexcept;
+    void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length, bool limiterActive);
+    void mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length);
+    void finishBlockMeters (const juce::AudioBuffer<float>& buffer, float inputPeak);
+    void postRateCheck() noexcept;
+
+    // Signal chain, in signal order.
+    int maxBlockSize = 0;
+    double preparedRate = 44100.0;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::dsp::Gain<float> inputGainStage;
+    FilterPlacementStage filterStage;
+    DriveStage driveStagePre, driveStagePost;
+    juce::dsp::Gain<float> levelGainStage, outputGainStage;
+    float lastInputGainDb = std::numeric_limits<float>::quiet_NaN();
+    float lastOutputGainDb = std::numeric_limits<float>::quiet_NaN();
+    float lastLevelDb = std::numeric_limits<float>::quiet_NaN();
+    float inputGainLinear = 1.0f;
+
+public:
+    std::unique_ptr<PresetManager> presetManager;
+
+private:
+    Limiter limiter;
+    PhaseAlignStage phaseAlign;
+    juce::SmoothedValue<float> mixRamp, bypassWetRamp;
+
+    // Meter fall coefficient cache.
+    double meterCacheSampleRate = 0.0;
+    int meterCacheBlockSize = -1;
+    float meterCacheCoefficient = 1.0f;
+
+public:
+    std::atomic<bool> hostIsPlaying { false };
+
+private:
+    bool prepared = false;
+    int playHeadPollInterval = 0;
+    int playHeadPollCountdown = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkTalveAudioProcessor)
+};

@@ -1,0 +1,268 @@
+#include "core/ParameterLayout.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+namespace id = talve::params::id;
+using Set = juce::AudioChannelSet;
+
+TEST (ProcessorFrame, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    struct Case
+    {
+        std::vector<Set> in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { { Set::stereo() }, { Set::stereo() }, true },
+        { { Set::mono() }, { Set::mono() }, true },
+        { { Set::mono() }, { Set::stereo() }, false },
+        { { Set::stereo() }, { Set::mono() }, false },
+        { {}, { Set::stereo() }, false },
+        { { Set::stereo() }, {}, false },
+        { { Set::createLCR() }, { Set::createLCR() }, false },
+        { { Set::canonicalChannelSet (2) }, { Set::stereo() }, true },
+        { { Set::discreteChannels (2) }, { Set::stereo() }, false },
+        { { Set::disabled() }, { Set::disabled() }, false },
+    };
+
+    BrelkTalveAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        for (auto& s : c.in)
+            layout.inputBuses.add (s);
+        for (auto& s : c.out)
+            layout.outputBuses.add (s);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted)
+            << (c.in.empty() ? juce::String ("none") : c.in[0].getDescription()) << " -> "
+            << (c.out.empty() ? juce::String ("none") : c.out[0].getDescription());
+    }
+}
+
+TEST (ProcessorFrame, ReportsAnEffectWithOneEmptyProgram)
+{
+    BrelkTalveAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "TALVE");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (7), "");
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_TRUE (processor.parametersReady);
+    EXPECT_EQ (processor.apvts.state.getProperty ("filterOffSentinelsVersion"), juce::var (1));
+}
+
+bool isSilent (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! juce::exactlyEqual (b.getSample (c, i), 0.0f))
+                return false;
+    return true;
+}
+
+TEST (ProcessorLifecycle, IsSilentBeforePrepareAndAfterRelease)
+{
+    ProcessorHarness h;
+    EXPECT_TRUE (isSilent (h.render (256, testSignal)));
+
+    h.prepare();
+    EXPECT_FALSE (isSilent (h.render (256, testSignal)));
+
+    h.processor->releaseResources();
+    EXPECT_TRUE (isSilent (h.render (256, testSignal)));
+
+    h.prepare();
+    EXPECT_FALSE (isSilent (h.render (256, testSignal)));
+}
+
+TEST (ProcessorLifecycle, EmptyBuffersAreHarmless)
+{
+    ProcessorHarness h;
+    h.prepare();
+    juce::AudioBuffer<float> noSamples (2, 0), noChannels (0, 64);
+    h.process (noSamples);
+    h.process (noChannels);
+    EXPECT_EQ (h.processor->inputLedLevel.load(), 0.0f);
+}
+
+// With mix at 0 the output is the dry input, and the processed share fades in
+// from silence over 0.03 s once after creation.
+TEST (ProcessorLifecycle, ProcessedPathFadesInOnceAfterCreation)
+{
+    ProcessorHarness h;
+    h.setParameter (id::talveDrive, 0.0f);
+    h.prepare();
+
+    const int total = 4096;
+    auto out = h.render (total, [] (int, int) { return 0.25f; }, 512);
+
+    // The first sample is dry-free processed signal at gain 0.
+    EXPECT_NEAR (out.getSample (0, 0), 0.0f, 1e-6f);
+
+    const int rampSteps = (int) std::floor (44100.0 * (double) 0.03f);
+    ASSERT_EQ (rampSteps, 1322);
+    EXPECT_LT (std::abs (out.getSample (0, rampSteps / 2)), std::abs (out.getSample (0, rampSteps + 10)));
+
+    // Steady after the ramp.
+    EXPECT_NEAR (out.getSample (0, rampSteps + 100), out.getSample (0, total - 1), 1e-5f);
+
+    // A second prepare does not fade in again.
+    h.prepare();
+    auto again = h.render (64, [] (int, int) { return 0.25f; });
+    EXPECT_NEAR (again.getSample (0, 0), out.getSample (0, total - 1), 1e-4f);
+}
+
+struct DryCase
+{
+    const char* name;
+    const char* paramId;
+    float value;
+    int channels;
+};
+
+class DryOutput : public ::testing::TestWithParam<DryCase>
+{
+};
+
+TEST_P (DryOutput, EqualsInputOnceTheRampHasEnded)
+{
+    const auto& c = GetParam();
+    ProcessorHarness h (c.channels);
+    h.prepare();
+    h.setParameter (id::talveDrive, 10.0f);
+    h.setParameter (c.paramId, c.value);
+
+    h.render (4096, testSignal); // let the mix or bypass ramp finish
+
+    juce::AudioBuffer<float> block (c.channels, 512);
+    for (int ch = 0; ch < c.channels; ++ch)
+        for (int i = 0; i < 512; ++i)
+            block.setSample (ch, i, testSignal (ch, i));
+
+    block.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    block.setSample (c.channels - 1, 20, std::numeric_limits<float>::infinity());
+    h.process (block);
+
+    for (int ch = 0; ch < c.channels; ++ch)
+        for (int i = 0; i < 512; ++i)
+        {
+            const bool replaced = (ch == 0 && i == 10) || (ch == c.channels - 1 && i == 20);
+            ASSERT_EQ (block.getSample (ch, i), replaced ? 0.0f : testSignal (ch, i)) << "channel " << ch << " sample " << i;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (MixAndBypass, DryOutput,
+                          ::testing::Values (DryCase { "MixZeroStereo", id::globalMix, 0.0f, 2 },
+                                             DryCase { "MixZeroMono", id::globalMix, 0.0f, 1 },
+                                             DryCase { "BypassStereo", id::bypassOn, 1.0f, 2 },
+                                             DryCase { "BypassMono", id::bypassOn, 1.0f, 1 }),
+                          [] (const ::testing::TestParamInfo<DryCase>& caseInfo) { return std::string (caseInfo.param.name); });
+
+TEST (ProcessorLifecycle, PassesAudioThroughWhileStateIsApplied)
+{
+    ProcessorHarness h;
+    h.prepare();
+    h.setParameter (id::talveDrive, 10.0f);
+
+    h.processor->isApplyingState = true;
+    auto out = h.render (2048, testSignal);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ (out.getSample (1, i), testSignal (1, i));
+    EXPECT_GT (h.processor->inputLedLevel.load(), 0.0f);
+
+    // No ramp moved while applying: the processed path still starts from silence.
+    h.processor->isApplyingState = false;
+    h.setParameter (id::globalMix, 100.0f);
+    auto after = h.render (1, [] (int, int) { return 0.25f; });
+    EXPECT_NEAR (after.getSample (0, 0), 0.0f, 1e-6f);
+}
+
+TEST (ProcessorLifecycle, MixIsLinearBetweenDryAndProcessed)
+{
+    auto steadyOutput = [] (float mix)
+    {
+        ProcessorHarness h;
+        h.setParameter (id::globalMix, mix);
+        h.prepare();
+        h.render (4096, testSignal);
+        return h.render (256, testSignal);
+    };
+
+    auto wet = steadyOutput (100.0f), half = steadyOutput (50.0f);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_NEAR (half.getSample (0, i), 0.5f * (testSignal (0, i) + wet.getSample (0, i)), 1e-5f);
+}
+
+TEST (ProcessorLifecycle, NonFiniteParameterValuesUseTheirFallbacks)
+{
+    ProcessorHarness h;
+    h.prepare();
+    h.render (4096, testSignal);
+    auto reference = h.render (256, testSignal);
+
+    for (auto paramId : { id::globalMix, id::talveDrive, id::lpfHz, id::inputGain })
+        *h.processor->apvts.getRawParameterValue (paramId) = std::numeric_limits<float>::quiet_NaN();
+
+    auto out = h.render (256, testSignal);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_NEAR (out.getSample (0, i), reference.getSample (0, i), 1e-5f);
+}
+
+TEST (ProcessorLifecycle, SurvivesBlocksLongerThanPrepared)
+{
+    ProcessorHarness h (2, 48000.0, 100);
+    h.prepare();
+    auto out = h.render (3000, testSignal, 1000);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE (std::isfinite (out.getSample (0, i)));
+}
+
+TEST (ProcessorLifecycle, ExtraChannelsPassUntouched)
+{
+    ProcessorHarness h;
+    h.prepare();
+    juce::AudioBuffer<float> block (3, 128);
+    block.clear();
+    for (int i = 0; i < 128; ++i)
+        block.setSample (2, i, 0.3f);
+    h.process (block);
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ (block.getSample (2, i), 0.3f);
+}
+
+TEST (ProcessorLifecycle, InvalidRatesStillProcess)
+{
+    for (double rate : { 0.0, 4000.0, 8000.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        ProcessorHarness h (2, rate, 256);
+        h.prepare();
+        auto out = h.render (4096, testSignal);
+        EXPECT_NE (out.getSample (0, 4000), 0.0f) << rate;
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << rate;
+    }
+}
+
+TEST (ProcessorLifecycle, StoresTheCurrentStateIntoTheOtherSlotOnFirstPrepare)
+{
+    ProcessorHarness h;
+    EXPECT_TRUE (h.processor->slotStateBlob[1].isEmpty());
+    h.prepare();
+    EXPECT_FALSE (h.processor->slotStateBlob[1].isEmpty());
+    EXPECT_TRUE (h.processor->slotStateBlob[0].isEmpty());
+}
+} // namespace
