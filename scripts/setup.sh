@@ -25,6 +25,10 @@ PACKAGES=(
 )
 
 if [ "$(id -u)" -ne 0 ]; then
+  # It installs packages: ask for root once, when sudo is there.
+  if command -v sudo >/dev/null 2>&1; then
+    exec sudo --preserve-env=TALVE_JUCE_PREFIX bash "$0" "$@"
+  fi
   echo "[setup] must run as root (it installs packages)" >&2
   exit 1
 fi

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit, GUI (on a virtual display) and
+# host tests that load the built plug-ins.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${TALVE_BUILD_DIR:-$root/build/test}"
+jobs=$(nproc)
+
+bash "$root/scripts/setup.sh"
+
+export CCACHE_BASEDIR="$root"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --parallel "$jobs"
+
+# A real host's scan must find the plug-in.
+lv2_dir="$build/plugin/TALVE_artefacts/Release/LV2"
+if ! LV2_PATH="$lv2_dir" lv2ls | grep -qx 'urn:zuvrik:talve'; then
+  echo "lv2ls does not list urn:zuvrik:talve in $lv2_dir" >&2
+  exit 1
+fi
+echo "lv2ls lists urn:zuvrik:talve"
+
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600

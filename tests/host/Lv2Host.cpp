@@ -1,0 +1,225 @@
+#include "Lv2Host.h"
+
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace
+{
+constexpr size_t atomBufferBytes = 64 * 1024;
+
+struct NodeDeleter
+{
+    void operator() (LilvNode* n) const { lilv_node_free (n); }
+};
+using Node = std::unique_ptr<LilvNode, NodeDeleter>;
+} // namespace
+
+Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri)
+{
+    world = lilv_world_new();
+    uridMap = { this, &Lv2Host::mapUri };
+    uridUnmap = { this, &Lv2Host::unmapUri };
+
+    auto path = bundlePath;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+
+    Node bundle (lilv_new_file_uri (world, nullptr, path.c_str()));
+    lilv_world_load_bundle (world, bundle.get());
+
+    Node uri (lilv_new_uri (world, pluginUri.c_str()));
+    plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.get());
+}
+
+Lv2Host::~Lv2Host()
+{
+    if (instance != nullptr)
+    {
+        if (activated)
+            lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+    lilv_world_free (world);
+}
+
+LV2_URID Lv2Host::map (const std::string& uri)
+{
+    auto found = std::find (uris.begin(), uris.end(), uri);
+    if (found != uris.end())
+        return (LV2_URID) (found - uris.begin()) + 1;
+    uris.push_back (uri);
+    return (LV2_URID) uris.size();
+}
+
+LV2_URID Lv2Host::mapUri (LV2_URID_Map_Handle handle, const char* uri)
+{
+    return static_cast<Lv2Host*> (handle)->map (uri);
+}
+
+const char* Lv2Host::unmapUri (LV2_URID_Unmap_Handle handle, LV2_URID urid)
+{
+    auto& all = static_cast<Lv2Host*> (handle)->uris;
+    return urid >= 1 && urid <= all.size() ? all[urid - 1].c_str() : nullptr;
+}
+
+std::vector<Lv2Host::ParameterInfo> Lv2Host::parameters() const
+{
+    std::vector<ParameterInfo> result;
+    if (plugin == nullptr)
+        return result;
+
+    lilv_plugin_get_num_ports (plugin); // lilv reads the plug-in's data file on first use
+
+    Node writable (lilv_new_uri (world, LV2_PATCH__writable));
+    Node label (lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label"));
+    Node def (lilv_new_uri (world, LV2_CORE__default));
+    Node min (lilv_new_uri (world, LV2_CORE__minimum));
+    Node max (lilv_new_uri (world, LV2_CORE__maximum));
+
+    auto* nodes = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable.get(), nullptr);
+    LILV_FOREACH (nodes, i, nodes)
+    {
+        const auto* param = lilv_nodes_get (nodes, i);
+        auto number = [&] (const LilvNode* predicate)
+        {
+            Node value (lilv_world_get (world, param, predicate, nullptr));
+            return value != nullptr ? lilv_node_as_float (value.get()) : 0.0f;
+        };
+
+        ParameterInfo info;
+        info.uri = lilv_node_as_uri (param);
+        Node text (lilv_world_get (world, param, label.get(), nullptr));
+        info.label = text != nullptr ? lilv_node_as_string (text.get()) : "";
+        info.defaultValue = number (def.get());
+        info.minimum = number (min.get());
+        info.maximum = number (max.get());
+        result.push_back (info);
+    }
+    lilv_nodes_free (nodes);
+    return result;
+}
+
+bool Lv2Host::instantiate (double sampleRate, int maxBlockLength)
+{
+    maxBlock = maxBlockLength;
+    optionSampleRate = (float) sampleRate;
+    optionMaxBlock = maxBlockLength;
+    optionNominalBlock = maxBlockLength;
+
+    const auto floatType = map (LV2_ATOM__Float);
+    const auto intType = map (LV2_ATOM__Int);
+    options = {
+        { LV2_OPTIONS_INSTANCE, 0, map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &optionSampleRate },
+        { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &optionMaxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &optionMinBlock },
+        { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &optionNominalBlock },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+
+    featureStorage = {
+        { LV2_URID__map, &uridMap },
+        { LV2_URID__unmap, &uridUnmap },
+        { LV2_OPTIONS__options, options.data() },
+        { LV2_BUF_SIZE__boundedBlockLength, nullptr },
+    };
+    features.clear();
+    for (auto& f : featureStorage)
+        features.push_back (&f);
+    features.push_back (nullptr);
+
+    instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
+    if (instance == nullptr)
+        return false;
+
+    atomIn.assign (atomBufferBytes / sizeof (uint64_t), 0);
+    atomOut.assign (atomBufferBytes / sizeof (uint64_t), 0);
+    inputs.assign (2, std::vector<float> ((size_t) maxBlock));
+    outputs.assign (2, std::vector<float> ((size_t) maxBlock));
+
+    lilv_instance_connect_port (instance, portIndex ("audio_in_1"), inputs[0].data());
+    lilv_instance_connect_port (instance, portIndex ("audio_in_2"), inputs[1].data());
+    lilv_instance_connect_port (instance, portIndex ("audio_out_1"), outputs[0].data());
+    lilv_instance_connect_port (instance, portIndex ("audio_out_2"), outputs[1].data());
+    lilv_instance_connect_port (instance, portIndex ("in"), atomIn.data());
+    lilv_instance_connect_port (instance, portIndex ("out"), atomOut.data());
+    lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
+    lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
+    lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+    return true;
+}
+
+uint32_t Lv2Host::portIndex (const char* symbol) const
+{
+    Node name (lilv_new_string (world, symbol));
+    const auto* port = lilv_plugin_get_port_by_symbol (plugin, name.get());
+    if (port == nullptr)
+        throw std::runtime_error (std::string ("no port ") + symbol);
+    return lilv_port_get_index (plugin, port);
+}
+
+void Lv2Host::activate()
+{
+    lilv_instance_activate (instance);
+    activated = true;
+}
+
+void Lv2Host::setParameter (const std::string& parameterUri, float value)
+{
+    pendingMessages.emplace_back (parameterUri, value);
+}
+
+void Lv2Host::writePendingMessages()
+{
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init (&forge, &uridMap);
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.data()), atomBufferBytes);
+
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+
+    for (const auto& [uri, value] : pendingMessages)
+    {
+        lv2_atom_forge_frame_time (&forge, 0);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
+        lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
+        lv2_atom_forge_urid (&forge, map (uri));
+        lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
+        lv2_atom_forge_float (&forge, value);
+        lv2_atom_forge_pop (&forge, &object);
+    }
+
+    lv2_atom_forge_pop (&forge, &sequence);
+    pendingMessages.clear();
+
+    // The output port gets its whole capacity to write into.
+    auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
+    out->type = map (LV2_ATOM__Chunk);
+    out->size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
+}
+
+void Lv2Host::runBlock (std::vector<std::vector<float>>& inOut, int start, int length)
+{
+    for (size_t c = 0; c < 2; ++c)
+        std::copy_n (inOut[c].begin() + start, length, inputs[c].begin());
+
+    writePendingMessages();
+    lilv_instance_run (instance, (uint32_t) length);
+
+    for (size_t c = 0; c < 2; ++c)
+        std::copy_n (outputs[c].begin(), length, inOut[c].begin() + start);
+}
+
+void Lv2Host::process (std::vector<std::vector<float>>& inOut, int blockLength)
+{
+    blockLength = std::min (blockLength, maxBlock);
+    const auto total = (int) inOut[0].size();
+    for (int start = 0; start < total; start += blockLength)
+        runBlock (inOut, start, std::min (blockLength, total - start));
+}

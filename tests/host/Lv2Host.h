@@ -1,0 +1,68 @@
+#pragma once
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A minimal LV2 host on lilv: loads one bundle, instantiates a plug-in with the
+// features a real host offers, sends parameter changes as patch:Set messages on
+// its control port and runs it on audio buffers.
+class Lv2Host
+{
+public:
+    struct ParameterInfo
+    {
+        std::string uri, label;
+        float defaultValue = 0, minimum = 0, maximum = 0;
+    };
+
+    Lv2Host (const std::string& bundlePath, const std::string& pluginUri);
+    ~Lv2Host();
+
+    bool isLoaded() const { return plugin != nullptr; }
+    std::vector<ParameterInfo> parameters() const;
+
+    bool instantiate (double sampleRate, int maxBlockLength);
+    void activate();
+
+    // Queued patch:Set messages go out with the next run.
+    void setParameter (const std::string& parameterUri, float value);
+
+    // Runs the plug-in on deinterleaved stereo buffers of equal length, in blocks.
+    void process (std::vector<std::vector<float>>& inOut, int blockLength);
+
+    LV2_URID map (const std::string& uri);
+
+private:
+    static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri);
+    static const char* unmapUri (LV2_URID_Unmap_Handle handle, LV2_URID urid);
+    void runBlock (std::vector<std::vector<float>>& inOut, int start, int length);
+    void writePendingMessages();
+    uint32_t portIndex (const char* symbol) const;
+
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+    LilvInstance* instance = nullptr;
+
+    std::vector<std::string> uris;
+    LV2_URID_Map uridMap {};
+    LV2_URID_Unmap uridUnmap {};
+    float optionSampleRate = 0;
+    int32_t optionMaxBlock = 0, optionMinBlock = 1, optionNominalBlock = 0;
+    std::vector<LV2_Options_Option> options;
+    std::vector<LV2_Feature> featureStorage;
+    std::vector<const LV2_Feature*> features;
+
+    std::vector<std::pair<std::string, float>> pendingMessages;
+    std::vector<uint64_t> atomIn, atomOut;
+    std::vector<std::vector<float>> inputs, outputs;
+    float latency = 0, freeWheeling = 0, enabled = 1;
+    int maxBlock = 0;
+    bool activated = false;
+};

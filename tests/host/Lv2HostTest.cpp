@@ -1,0 +1,147 @@
+#include "Lv2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+namespace
+{
+const std::string pluginUri = "urn:zuvrik:talve";
+
+std::string param (const char* id) { return pluginUri + ":" + id; }
+
+std::vector<std::vector<float>> sineStereo (int length)
+{
+    std::vector<std::vector<float>> audio (2, std::vector<float> ((size_t) length));
+    for (int i = 0; i < length; ++i)
+    {
+        audio[0][(size_t) i] = 0.4f * std::sin (0.05f * (float) i);
+        audio[1][(size_t) i] = 0.3f * std::sin (0.031f * (float) i + 1.0f);
+    }
+    return audio;
+}
+
+float peak (const std::vector<std::vector<float>>& audio, int from)
+{
+    float p = 0;
+    for (auto& channel : audio)
+        for (size_t i = (size_t) from; i < channel.size(); ++i)
+            p = std::max (p, std::abs (channel[i]));
+    return p;
+}
+
+struct Lv2PluginTest : ::testing::Test
+{
+    Lv2Host host { TALVE_LV2_BUNDLE, pluginUri };
+
+    void start (double rate = 48000.0, int maxBlock = 512)
+    {
+        ASSERT_TRUE (host.isLoaded());
+        ASSERT_TRUE (host.instantiate (rate, maxBlock));
+        host.activate();
+    }
+};
+
+TEST_F (Lv2PluginTest, PublishesTheFourteenParameters)
+{
+    ASSERT_TRUE (host.isLoaded());
+
+    struct Expected
+    {
+        const char* label;
+        float minimum, maximum, defaultValue;
+    };
+    const std::map<std::string, Expected> expected {
+        { "bypassOn", { "Bypass", 0, 1, 0 } },
+        { "inputGain", { "Input", -30, 30, 0 } },
+        { "outputGain", { "Output", -30, 30, 0 } },
+        { "talveDrive", { "Drive", 0, 10, 5 } },
+        { "talveSwitch", { "Mode", 0, 1, 0 } },
+        { "talveLevel", { "Level", -24, 24, 0 } },
+        { "limiterButton", { "Limiter Mode", 0, 2, 0 } },
+        { "channelMode", { "Channel Mode (ignored in mono)", 0, 1, 0 } },
+        { "hpfHz", { "HPF", 0, 20000, 0 } },
+        { "lpfHz", { "LPF", 10, 20001, 20001 } },
+        { "filterButton", { "Filters Placement", 0, 1, 0 } },
+        { "wetPolarity", { "Phase Flip", 0, 1, 0 } },
+        { "msDelayForPhase", { "Delay (ms)", 0, 6, 0 } },
+        { "globalMix", { "Global Mix", 0, 100, 100 } },
+    };
+
+    const auto published = host.parameters();
+    ASSERT_EQ (published.size(), expected.size());
+
+    for (const auto& p : published)
+    {
+        const auto id = p.uri.substr (pluginUri.size() + 1);
+        const auto found = expected.find (id);
+        ASSERT_NE (found, expected.end()) << p.uri;
+        EXPECT_EQ (p.label, found->second.label) << id;
+        EXPECT_FLOAT_EQ (p.minimum, found->second.minimum) << id;
+        EXPECT_FLOAT_EQ (p.maximum, found->second.maximum) << id;
+        EXPECT_FLOAT_EQ (p.defaultValue, found->second.defaultValue) << id;
+    }
+}
+
+TEST_F (Lv2PluginTest, MixZeroOrBypassGiveTheInputExactly)
+{
+    for (auto [id, value] : { std::pair { "globalMix", 0.0f }, std::pair { "bypassOn", 1.0f } })
+    {
+        Lv2Host fresh { TALVE_LV2_BUNDLE, pluginUri };
+        ASSERT_TRUE (fresh.instantiate (48000.0, 256));
+        fresh.activate();
+        fresh.setParameter (param ("talveDrive"), 10.0f);
+        fresh.setParameter (param (id), value);
+
+        auto warmUp = sineStereo (4800);
+        fresh.process (warmUp, 256);
+
+        const auto input = sineStereo (2048);
+        auto audio = input;
+        fresh.process (audio, 256);
+        EXPECT_EQ (audio, input) << id;
+    }
+}
+
+TEST_F (Lv2PluginTest, OutputGainSetThroughPatchMessagesScalesTheOutput)
+{
+    start();
+    auto reference = sineStereo (9600);
+    host.process (reference, 480);
+
+    host.setParameter (param ("outputGain"), 12.0f);
+    auto louder = sineStereo (9600);
+    host.process (louder, 480);
+
+    EXPECT_NEAR (peak (louder, 4800) / peak (reference, 4800), std::pow (10.0f, 12.0f / 20.0f), 0.05f);
+}
+
+TEST_F (Lv2PluginTest, StaysFiniteWithHostileSettingsAndVaryingBlocks)
+{
+    start (44100.0, 1024);
+    host.setParameter (param ("inputGain"), 30.0f);
+    host.setParameter (param ("talveDrive"), 10.0f);
+    host.setParameter (param ("talveSwitch"), 1.0f);
+    host.setParameter (param ("hpfHz"), 20000.0f);
+    host.setParameter (param ("lpfHz"), 10.0f);
+    host.setParameter (param ("limiterButton"), 2.0f);
+
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<std::vector<float>> audio (2, std::vector<float> (8192));
+    for (auto& channel : audio)
+        for (auto& s : channel)
+            s = noise (random);
+
+    for (int blockLength : { 1, 17, 1024 })
+    {
+        auto copy = audio;
+        host.process (copy, blockLength);
+        for (auto& channel : copy)
+            for (auto s : channel)
+                ASSERT_TRUE (std::isfinite (s)) << "block length " << blockLength;
+    }
+}
+} // namespace

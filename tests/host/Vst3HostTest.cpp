@@ -1,0 +1,96 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// Loads the built VST3 bundle through JUCE's own VST3 hosting.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    // The binary sits in TALVE.vst3/Contents/<arch>/; hosts are given the bundle.
+    const auto bundle = juce::File (TALVE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName (100) == name)
+            return param;
+    return nullptr;
+}
+
+TEST (Vst3Plugin, LoadsWithItsParametersAndProcessesAudio)
+{
+    auto plugin = loadPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "TALVE");
+
+    int automatable = 0;
+    for (auto* param : plugin->getParameters())
+        automatable += param->isAutomatable() ? 1 : 0;
+    EXPECT_GE (automatable, 14);
+    ASSERT_NE (findParameter (*plugin, "Global Mix"), nullptr);
+
+    plugin->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (0.02f * (float) (block * 256 + i)));
+        plugin->processBlock (buffer, midi);
+    }
+
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    plugin->releaseResources();
+}
+
+TEST (Vst3Plugin, AcceptsMonoAndRefusesMixedLayouts)
+{
+    auto plugin = loadPlugin (44100.0, 128);
+    ASSERT_NE (plugin, nullptr);
+
+    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+
+    EXPECT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+
+    // Mono at mix 0 gives the input back exactly.
+    auto* mix = findParameter (*plugin, "Global Mix");
+    ASSERT_NE (mix, nullptr);
+    mix->setValueNotifyingHost (0.0f);
+
+    plugin->prepareToPlay (44100.0, 128);
+    juce::AudioBuffer<float> buffer (1, 128);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+            buffer.setSample (0, i, 0.25f * std::sin (0.1f * (float) i));
+        plugin->processBlock (buffer, midi);
+    }
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), 0.25f * std::sin (0.1f * (float) i));
+    plugin->releaseResources();
+}
+} // namespace
