@@ -73,6 +73,7 @@ public:
     void updateOutputMeter (const juce::AudioBuffer<float>& buffer);
     void updateTimerRate();
     int getMeterTimerRateHz() const noexcept { return timerRateHz; }
+    void timerCallback() override;
 
     static double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
@@ -116,17 +117,16 @@ public:
 private:
     struct BlockParameters;
 
-    void timerCallback() override;
-
     float readParameter (int index, float fallback) const noexcept;
     BlockParameters readBlockParameters() const noexcept;
     double blockSampleRate() const noexcept;
     void pollPlayHead (int numSamples);
     void passThrough (juce::AudioBuffer<float>& buffer, int numChannels, const BlockParameters&);
     float findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const;
-    void setBlockTargets (const BlockParameters&);
+    void setBlockTargets (const BlockParameters&, int numChannels);
     bool anySubBlockRampMoving() const noexcept;
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length, bool limiterActive);
+    void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept;
     void mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length);
     void finishBlockMeters (const juce::AudioBuffer<float>& buffer, float inputPeak);
     void postRateCheck() noexcept;
