@@ -513,8 +513,8 @@ void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer
 // reach the output even at mix 0; silence the sub-block and start the chain clean.
 void BrelkTalveAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept
 {
+    ++nonFiniteRecoveries;
     view.clear();
-    view.setNotClear();
     filterStage.resetPreFilters();
     filterStage.resetPostFilters();
     driveStagePre.reset();

@@ -75,6 +75,9 @@ public:
     int getMeterTimerRateHz() const noexcept { return timerRateHz; }
     void timerCallback() override;
 
+    // How often a processed sub-block came out non-finite and the chain was restarted.
+    int getNonFiniteRecoveryCount() const noexcept { return nonFiniteRecoveries; }
+
     static double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
     //==============================================================================
@@ -162,6 +165,7 @@ public:
 
 private:
     bool prepared = false;
+    int nonFiniteRecoveries = 0;
     int playHeadPollInterval = 0;
     int playHeadPollCountdown = 0;
 

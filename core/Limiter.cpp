@@ -23,6 +23,10 @@ float nextGain (float g, float target, float release) noexcept
 }
 
 float clampBound (float v) noexcept { return juce::jlimit (-Limiter::bound, Limiter::bound, v); }
+
+// Weighted as (1 - e) x + e y rather than x + (y - x) e: once the limiter is fully
+// on the output is exactly y, with no rounding at the scale of a hot input.
+float fadeIn (float x, float y, float e) noexcept { return (1.0f - e) * x + e * y; }
 } // namespace
 
 float Limiter::releaseCoefficientFor (float sampleRate, int mode) noexcept
@@ -137,8 +141,8 @@ void Limiter::processStereo (float* left, float* right, int numSamples) noexcept
         const auto yL = (1.0f - w) * clampBound (xL * limiterGainLinked) + w * clampBound (xL * limiterGain[0]);
         const auto yR = (1.0f - w) * clampBound (xR * limiterGainLinked) + w * clampBound (xR * limiterGain[1]);
 
-        left[i] = xL + (yL - xL) * e;
-        right[i] = xR + (yR - xR) * e;
+        left[i] = fadeIn (xL, yL, e);
+        right[i] = fadeIn (xR, yR, e);
     }
 }
 
@@ -154,6 +158,6 @@ void Limiter::processMono (float* samples, int numSamples) noexcept
         const auto x = samples[i];
 
         limiterGain[0] = nextGain (limiterGain[0], targetGain (x, ceiling), r);
-        samples[i] = x + (clampBound (x * limiterGain[0]) - x) * e;
+        samples[i] = fadeIn (x, clampBound (x * limiterGain[0]), e);
     }
 }

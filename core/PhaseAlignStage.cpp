@@ -14,7 +14,8 @@ float PhaseAlignStage::delaySamplesFor (float delayMs, float sampleRate, int max
 {
     const auto t = std::isfinite (delayMs) ? delayMs : 0.0f;
     const auto ms = t < 0.0f ? 0.0f : juce::jmin (t, maxDelayMs);
-    return juce::jlimit (0.0f, (float) maxSamples, ms * 0.001f * sampleRate);
+    // In double, so that whole-sample delays (2 ms at 48 kHz) come out whole.
+    return juce::jlimit (0.0f, (float) maxSamples, (float) ((double) ms * 0.001 * (double) sampleRate));
 }
 
 void PhaseAlignStage::prepare (const juce::dsp::ProcessSpec& spec, float delayMs, bool invert)
