@@ -7,10 +7,6 @@
 
 namespace
 {
-// Limiter levels: the gain computer aims at -0.01 dBFS, the output is bounded at -0.003 dBFS.
-[[maybe_unused]] const float limiterCeiling = (float) std::pow (10.0, -0.01 / 20.0);
-[[maybe_unused]] const float limiterBound = (float) std::pow (10.0, -0.003 / 20.0);
-
 namespace id = talve::params::id;
 
 // Order of rawParamValues.
@@ -55,6 +51,19 @@ bool roundsAboveZero (float v) { return std::round (v) > 0.0f; }
 juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length)
 {
     return { buffer.getArrayOfWritePointers(), numChannels, start, length };
+}
+
+// x - x is 0 for every finite sample and NaN otherwise.
+bool allFinite (const juce::AudioBuffer<float>& buffer, int numChannels, int length) noexcept
+{
+    float sum = 0.0f;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < length; ++i)
+            sum += samples[i] - samples[i];
+    }
+    return juce::exactlyEqual (sum, 0.0f);
 }
 } // namespace
 
@@ -283,7 +292,7 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     }
 
     maxBlockSize = blockLength;
-    filterStage.prepare (rate, blockLength, p.hpfHz, p.lpfHz, p.post, driveStagePre, driveStagePost);
+    filterStage.prepare (rate, blockLength, p.hpfHz, p.lpfHz, p.post);
 
     if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != maxSubBlock)
         dryBuffer.setSize (2, maxSubBlock);
@@ -343,7 +352,7 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     auto inputPeak = findInputPeak (buffer, ch);
 
-    setBlockTargets (p);
+    setBlockTargets (p, ch);
     inputPeak *= inputGainLinear;
 
     const auto limiterActive = limiter.isActive();
@@ -430,7 +439,7 @@ float BrelkTalveAudioProcessor::findInputPeak (juce::AudioBuffer<float>& buffer,
     return peak;
 }
 
-void BrelkTalveAudioProcessor::setBlockTargets (const BlockParameters& p)
+void BrelkTalveAudioProcessor::setBlockTargets (const BlockParameters& p, int numChannels)
 {
     const auto rate = blockSampleRate();
 
@@ -443,7 +452,7 @@ void BrelkTalveAudioProcessor::setBlockTargets (const BlockParameters& p)
 
     mixRamp.setTargetValue (p.mix);
     bypassWetRamp.setTargetValue (p.bypassed ? 0.0f : 1.0f);
-    limiter.setMode (rate, p.limiterMode, p.dualMono);
+    limiter.setMode (rate, p.limiterMode, p.dualMono, numChannels);
     filterStage.setPlacement (p.post, driveStagePre, driveStagePost);
     filterStage.updateFilterTargets ((float) rate, p.hpfHz, p.lpfHz);
     phaseAlign.setTargets (rate, p.delayMs, p.invert);
@@ -493,7 +502,25 @@ void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer
         limiter.skip (length);
 
     phaseAlign.process (block);
+
+    if (! allFinite (view, numChannels, length))
+        recoverFromNonFiniteOutput (view);
+
     mixSubBlock (view, numChannels, length);
+}
+
+// A processed path that blew up would otherwise stay non-finite for good and
+// reach the output even at mix 0; silence the sub-block and start the chain clean.
+void BrelkTalveAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept
+{
+    ++nonFiniteRecoveries;
+    view.clear();
+    filterStage.resetPreFilters();
+    filterStage.resetPostFilters();
+    driveStagePre.reset();
+    driveStagePost.reset();
+    limiter.resetGains();
+    phaseAlign.resetDelay();
 }
 
 void BrelkTalveAudioProcessor::mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length)
@@ -509,7 +536,7 @@ void BrelkTalveAudioProcessor::mixSubBlock (juce::AudioBuffer<float>& view, int 
             {
                 const auto d = dryBuffer.getSample (channel, i);
                 auto* out = view.getWritePointer (channel);
-                out[i] = d + (out[i] - d) * w;
+                out[i] = w > 0.0f ? d + (out[i] - d) * w : d;
             }
         }
         return;

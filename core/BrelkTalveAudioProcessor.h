@@ -73,6 +73,10 @@ public:
     void updateOutputMeter (const juce::AudioBuffer<float>& buffer);
     void updateTimerRate();
     int getMeterTimerRateHz() const noexcept { return timerRateHz; }
+    void timerCallback() override;
+
+    // How often a processed sub-block came out non-finite and the chain was restarted.
+    int getNonFiniteRecoveryCount() const noexcept { return nonFiniteRecoveries; }
 
     static double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
@@ -116,17 +120,16 @@ public:
 private:
     struct BlockParameters;
 
-    void timerCallback() override;
-
     float readParameter (int index, float fallback) const noexcept;
     BlockParameters readBlockParameters() const noexcept;
     double blockSampleRate() const noexcept;
     void pollPlayHead (int numSamples);
     void passThrough (juce::AudioBuffer<float>& buffer, int numChannels, const BlockParameters&);
     float findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const;
-    void setBlockTargets (const BlockParameters&);
+    void setBlockTargets (const BlockParameters&, int numChannels);
     bool anySubBlockRampMoving() const noexcept;
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length, bool limiterActive);
+    void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept;
     void mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length);
     void finishBlockMeters (const juce::AudioBuffer<float>& buffer, float inputPeak);
     void postRateCheck() noexcept;
@@ -162,6 +165,7 @@ public:
 
 private:
     bool prepared = false;
+    int nonFiniteRecoveries = 0;
     int playHeadPollInterval = 0;
     int playHeadPollCountdown = 0;
 

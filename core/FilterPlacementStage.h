@@ -2,13 +2,23 @@
 
 #include "core/DriveStage.h"
 
-// High-pass and low-pass filters placed before or after the drive stage, with
-// the crossfade that runs while the placement changes.
+#include <array>
+
+// High-pass and low-pass filters placed before ("Pre Pedal") or after ("Post Pedal")
+// the drive stage. Each placement has its own filters and drive stage; while the
+// placement changes both chains run and their outputs are crossfaded.
 class FilterPlacementStage
 {
 public:
-    void prepare (double sampleRate, int maxBlockSize, float hpfHz, float lpfHz, bool post,
-                  DriveStage& pre, DriveStage& postStage);
+    static constexpr int maxSubBlock = 128;
+
+    // Cutoffs stay below this share of the rate, for both filters.
+    static constexpr float maxCutoffRatio = 0.49f;
+
+    // Cutoff limit at a rate; 0.49 x 44100 when the rate is unusable.
+    static float cutoffLimit (float sampleRate) noexcept;
+
+    void prepare (double sampleRate, int maxBlockSize, float hpfHz, float lpfHz, bool post);
     void setPlacement (bool post, DriveStage& pre, DriveStage& postStage);
     void updateFilterTargets (float sampleRate, float hpfHz, float lpfHz);
     bool isRampMoving() const noexcept;
@@ -21,5 +31,26 @@ public:
     void resetPostFilters();
 
 private:
+    using Svf = juce::dsp::StateVariableTPTFilter<float>;
+
+    struct Blend
+    {
+        float onH, onL;
+    };
+
+    static void filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::AudioBlock<float>& block, Blend blend) noexcept;
+    static void setCutoffIfDifferent (Svf& filter, float cutoff);
+    void processCrossfade (const juce::dsp::AudioBlock<float>& block, juce::dsp::Gain<float>& inputGain,
+                           DriveStage& pre, DriveStage& postStage, Blend blend, float fH, float fL);
+    void processSingle (const juce::dsp::AudioBlock<float>& block, juce::dsp::Gain<float>& inputGain,
+                        DriveStage& pre, DriveStage& postStage, Blend blend, float fH, float fL, bool post);
+
+    Svf hpfPre, lpfPre, hpfPost, lpfPost;
+    juce::SmoothedValue<float> hpfCutoffRamp, lpfCutoffRamp;
+    juce::SmoothedValue<float> hpfOnRamp, lpfOnRamp;
+    juce::SmoothedValue<float> placementRamp;
     bool placementIsPost = false;
+    float lastHpfCutoff = 10.0f, lastLpfCutoff = 20000.0f;
+    std::array<float, maxSubBlock> placementRampValues {};
+    juce::AudioBuffer<float> preChainBuffer, postChainBuffer;
 };

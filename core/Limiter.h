@@ -2,19 +2,40 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-// The output limiter: "Off", "Safe" or "Aggro", linked or per channel.
+#include <array>
+
+// The output peak limiter: "Off", "Safe" or "Aggro", linked ("Stereo") or per
+// channel ("Dual Mono"). No look-ahead: a peak is pulled down in the same sample
+// and the gain recovers with the mode's release time.
 class Limiter
 {
 public:
-    void prepare (double sampleRate, int mode, bool dualMono);
-    void setMode (double sampleRate, int mode, bool dualMono);
+    static const float ceiling; // -0.01 dBFS, what the gain computer aims at
+    static const float bound;   // -0.003 dBFS, hard bound of the limited signal
+
+    static float releaseCoefficientFor (float sampleRate, int mode) noexcept;
+
+    void prepare (double sampleRate, int mode, bool dualMonoRequested);
+    void setMode (double sampleRate, int mode, bool dualMonoRequested, int numChannels);
 
     bool isActive() const noexcept;
     bool isRampMoving() const noexcept;
 
-    void process (const juce::dsp::AudioBlock<float>& block);
-    void skip (int numSamples);
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void skip (int numSamples) noexcept;
+    void resetGains() noexcept;
 
 private:
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void processMono (float* samples, int numSamples) noexcept;
+    void handOverGains (bool toDualMono) noexcept;
+
+    int dualMono = 0;
+    juce::SmoothedValue<float> channelModeRamp;
+    std::array<float, 2> limiterGain { 1.0f, 1.0f };
+    float limiterGainLinked = 1.0f;
+    float limiterReleaseCoefficient = 0.0f;
+    juce::SmoothedValue<float> limiterEnableRamp;
+    juce::SmoothedValue<float> limiterReleaseRamp;
     int limiterMode = -1;
 };

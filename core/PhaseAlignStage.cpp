@@ -1,24 +1,76 @@
 #include "core/PhaseAlignStage.h"
 
-void PhaseAlignStage::prepare (const juce::dsp::ProcessSpec& spec, float, bool invert)
+#include <cmath>
+
+namespace
 {
-    polarityGain.prepare (spec);
-    polarityGain.setRampDurationSeconds ((double) 0.03f);
-    polarityGain.setGainLinear (invert ? -1.0f : 1.0f);
+constexpr float rampSeconds = 0.03f;
+constexpr float maxDelayMs = 6.0f;
+} // namespace
+
+PhaseAlignStage::PhaseAlignStage() = default;
+
+float PhaseAlignStage::delaySamplesFor (float delayMs, float sampleRate, int maxSamples) noexcept
+{
+    const auto t = std::isfinite (delayMs) ? delayMs : 0.0f;
+    const auto ms = t < 0.0f ? 0.0f : juce::jmin (t, maxDelayMs);
+    // In double, so that whole-sample delays (2 ms at 48 kHz) come out whole.
+    return juce::jlimit (0.0f, (float) maxSamples, (float) ((double) ms * 0.001 * (double) sampleRate));
 }
 
-void PhaseAlignStage::setTargets (double, float, bool invert)
+void PhaseAlignStage::prepare (const juce::dsp::ProcessSpec& spec, float delayMs, bool invert)
+{
+    polarityGain.prepare (spec);
+    polarityGain.setRampDurationSeconds ((double) rampSeconds);
+    polarityGain.setGainLinear (invert ? -1.0f : 1.0f);
+
+    const auto ratef = (float) spec.sampleRate;
+    maxPhaseDelaySamples = juce::jlimit (0, maxDelaySamples, (int) std::ceil (0.006f * ratef));
+    phaseDelay.prepare (spec);
+    phaseDelayRamp.reset (spec.sampleRate, (double) rampSeconds);
+    phaseDelayRamp.setCurrentAndTargetValue (delaySamplesFor (delayMs, ratef, maxPhaseDelaySamples));
+}
+
+void PhaseAlignStage::setTargets (double sampleRate, float delayMs, bool invert)
 {
     polarityGain.setGainLinear (invert ? -1.0f : 1.0f);
+
+    const auto samples = delaySamplesFor (delayMs, (float) sampleRate, maxPhaseDelaySamples);
+    if (! juce::exactlyEqual (samples, phaseDelayRamp.getTargetValue()))
+        phaseDelayRamp.setTargetValue (samples);
 }
 
 bool PhaseAlignStage::isRampMoving() const noexcept
 {
-    return false;
+    return phaseDelayRamp.isSmoothing();
 }
 
-void PhaseAlignStage::process (const juce::dsp::AudioBlock<float>& block)
+void PhaseAlignStage::resetDelay() noexcept
 {
+    phaseDelay.reset();
+}
+
+void PhaseAlignStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto m = (int) block.getNumSamples();
+    const auto d = phaseDelayRamp.getNextValue();
+    phaseDelayRamp.skip (m - 1);
+    phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, d));
+
+    if (block.getNumChannels() > 0 && m > 0)
+    {
+        // Channel by channel, so a mono view uses the first of the two prepared lines.
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* samples = block.getChannelPointer (ch);
+            for (int i = 0; i < m; ++i)
+            {
+                phaseDelay.pushSample ((int) ch, samples[i]);
+                samples[i] = phaseDelay.popSample ((int) ch);
+            }
+        }
+    }
+
     auto view = block;
     polarityGain.process (juce::dsp::ProcessContextReplacing<float> (view));
 }

@@ -101,6 +101,11 @@ TEST (ProcessorLifecycle, EmptyBuffersAreHarmless)
 
 // With mix at 0 the output is the dry input, and the processed share fades in
 // from silence over 0.03 s once after creation.
+float peakOf (const juce::AudioBuffer<float>& b, int start, int length)
+{
+    return b.getMagnitude (0, start, length);
+}
+
 TEST (ProcessorLifecycle, ProcessedPathFadesInOnceAfterCreation)
 {
     ProcessorHarness h;
@@ -108,22 +113,24 @@ TEST (ProcessorLifecycle, ProcessedPathFadesInOnceAfterCreation)
     h.prepare();
 
     const int total = 4096;
-    auto out = h.render (total, [] (int, int) { return 0.25f; }, 512);
+    auto out = h.render (total, testSignal, 512);
 
     // The first sample is dry-free processed signal at gain 0.
     EXPECT_NEAR (out.getSample (0, 0), 0.0f, 1e-6f);
 
     const int rampSteps = (int) std::floor (44100.0 * (double) 0.03f);
     ASSERT_EQ (rampSteps, 1322);
-    EXPECT_LT (std::abs (out.getSample (0, rampSteps / 2)), std::abs (out.getSample (0, rampSteps + 10)));
 
-    // Steady after the ramp.
-    EXPECT_NEAR (out.getSample (0, rampSteps + 100), out.getSample (0, total - 1), 1e-5f);
+    // The level rises through the ramp and is full after it.
+    const auto early = peakOf (out, 0, 256);
+    const auto steady = peakOf (out, rampSteps + 256, 1024);
+    EXPECT_GT (steady, 0.1f);
+    EXPECT_LT (early, 0.3f * steady);
 
     // A second prepare does not fade in again.
     h.prepare();
-    auto again = h.render (64, [] (int, int) { return 0.25f; });
-    EXPECT_NEAR (again.getSample (0, 0), out.getSample (0, total - 1), 1e-4f);
+    auto again = h.render (256, testSignal);
+    EXPECT_GT (peakOf (again, 0, 256), 0.7f * steady);
 }
 
 struct DryCase
@@ -209,17 +216,21 @@ TEST (ProcessorLifecycle, MixIsLinearBetweenDryAndProcessed)
 
 TEST (ProcessorLifecycle, NonFiniteParameterValuesUseTheirFallbacks)
 {
-    ProcessorHarness h;
-    h.prepare();
-    h.render (4096, testSignal);
-    auto reference = h.render (256, testSignal);
+    // Two processors with the same history; one of them then reads NaN parameters.
+    ProcessorHarness h, reference;
+    for (auto* harness : { &h, &reference })
+    {
+        harness->prepare();
+        harness->render (4096, testSignal);
+    }
 
     for (auto paramId : { id::globalMix, id::talveDrive, id::lpfHz, id::inputGain })
         *h.processor->apvts.getRawParameterValue (paramId) = std::numeric_limits<float>::quiet_NaN();
 
     auto out = h.render (256, testSignal);
+    auto expected = reference.render (256, testSignal);
     for (int i = 0; i < 256; ++i)
-        EXPECT_NEAR (out.getSample (0, i), reference.getSample (0, i), 1e-5f);
+        EXPECT_NEAR (out.getSample (0, i), expected.getSample (0, i), 1e-5f);
 }
 
 TEST (ProcessorLifecycle, SurvivesBlocksLongerThanPrepared)

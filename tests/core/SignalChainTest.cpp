@@ -1,0 +1,300 @@
+#include "core/Limiter.h"
+#include "core/ParameterLayout.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace
+{
+namespace id = talve::params::id;
+
+float sine220 (int channel, int index)
+{
+    return 0.4f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float) index / 48000.0f + 0.3f * (float) channel);
+}
+
+float largestStep (const juce::AudioBuffer<float>& b, int channel, int from, int to)
+{
+    float step = 0.0f;
+    for (int i = juce::jmax (1, from); i < to; ++i)
+        step = juce::jmax (step, std::abs (b.getSample (channel, i) - b.getSample (channel, i - 1)));
+    return step;
+}
+
+// Renders the signal continuously (no restart at index 0 between calls).
+struct ContinuousRender
+{
+    explicit ContinuousRender (ProcessorHarness& harness) : h (harness) {}
+
+    juce::AudioBuffer<float> next (int total, const std::function<float (int, int)>& input, int blockSize = 256)
+    {
+        const auto offset = position;
+        position += total;
+        return h.render (total, [&] (int c, int i) { return input (c, offset + i); }, blockSize);
+    }
+
+    ProcessorHarness& h;
+    int position = 0;
+};
+
+//==============================================================================
+struct SwitchCase
+{
+    const char* name;
+    const char* paramId;
+    float from, to;
+};
+
+class ChainSwitch : public ::testing::TestWithParam<SwitchCase>
+{
+};
+
+// Flipping the placement or the voicing mid-signal crossfades: no step larger
+// than the steady output's own sample-to-sample change on either side.
+TEST_P (ChainSwitch, CrossfadesWithoutSteps)
+{
+    const auto c = GetParam();
+
+    auto makeHarness = [&] (float value)
+    {
+        auto h = std::make_unique<ProcessorHarness> (2, 48000.0, 256);
+        h->setParameter (id::hpfHz, 150.0f);
+        h->setParameter (id::lpfHz, 3000.0f);
+        h->setParameter (id::talveDrive, 6.0f);
+        h->setParameter (c.paramId, value);
+        h->prepare();
+        return h;
+    };
+
+    auto before = makeHarness (c.from), after = makeHarness (c.to);
+    ContinuousRender r (*before), steady (*after);
+    auto settled = r.next (9600, sine220);
+    auto settledOther = steady.next (9600, sine220);
+
+    float allowed = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        allowed = juce::jmax (allowed, largestStep (settled, ch, 4800, 9600), largestStep (settledOther, ch, 4800, 9600));
+
+    before->setParameter (c.paramId, c.to);
+    auto switched = r.next (4800, sine220);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_LE (std::abs (switched.getSample (ch, 0) - settled.getSample (ch, 9599)), 1.25f * allowed) << c.name;
+        EXPECT_LE (largestStep (switched, ch, 0, 4800), 1.25f * allowed) << c.name << ", channel " << ch;
+    }
+
+    // After the fade the output is the other setting's.
+    auto end = r.next (256, sine220);
+    auto reference = steady.next (4800, sine220);
+    reference = steady.next (256, sine220);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_NEAR (end.getSample (0, i), reference.getSample (0, i), 0.02f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (PlacementAndVoicing, ChainSwitch,
+                          ::testing::Values (SwitchCase { "PreToPost", id::filterButton, 0.0f, 1.0f },
+                                             SwitchCase { "PostToPre", id::filterButton, 1.0f, 0.0f },
+                                             SwitchCase { "TalveToTalvene", id::talveSwitch, 0.0f, 1.0f },
+                                             SwitchCase { "TalveneToTalve", id::talveSwitch, 1.0f, 0.0f }),
+                          [] (const ::testing::TestParamInfo<SwitchCase>& caseInfo) { return std::string (caseInfo.param.name); });
+
+//==============================================================================
+// The limiter is the last level stage before the delay and polarity, so with the
+// mix at 100 % the output never exceeds its ceiling however hot the chain runs.
+TEST (SignalChain, LimiterHoldsTheOutputUnderItsCeiling)
+{
+    struct Case
+    {
+        int mode, channels;
+        float channelMode;
+    };
+    for (auto c : { Case { 1, 2, 0.0f }, Case { 1, 2, 1.0f }, Case { 2, 2, 0.0f }, Case { 2, 1, 0.0f } })
+    {
+        ProcessorHarness h (c.channels, 48000.0, 512);
+        h.setParameter (id::limiterButton, (float) c.mode);
+        h.setParameter (id::channelMode, c.channelMode);
+        h.setParameter (id::inputGain, 20.0f);
+        h.setParameter (id::outputGain, 30.0f);
+        h.setParameter (id::talveLevel, 24.0f);
+        h.setParameter (id::wetPolarity, 1.0f);
+        h.setParameter (id::msDelayForPhase, 2.5f);
+        h.prepare();
+
+        auto out = h.render (24000, sine220);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < 24000; ++i)
+                ASSERT_LE (std::abs (out.getSample (ch, i)), Limiter::ceiling * (1.0f + 1e-6f)) << "mode " << c.mode << ", sample " << i;
+    }
+}
+
+// On a mono bus the channel mode has no effect: "Dual Mono" behaves as "Stereo".
+TEST (SignalChain, ChannelModeHasNoEffectOnAMonoBus)
+{
+    auto render = [] (float channelMode)
+    {
+        ProcessorHarness h (1, 48000.0, 256);
+        h.setParameter (id::limiterButton, 1.0f);
+        h.setParameter (id::channelMode, channelMode);
+        h.setParameter (id::inputGain, 20.0f);
+        h.setParameter (id::outputGain, 20.0f);
+        h.prepare();
+        auto first = h.render (4800, sine220);
+        h.setParameter (id::channelMode, 1.0f - channelMode);
+        auto second = h.render (4800, sine220);
+        return std::make_pair (first, second);
+    };
+
+    const auto stereo = render (0.0f), dual = render (1.0f);
+    for (int i = 0; i < 4800; ++i)
+    {
+        ASSERT_EQ (stereo.first.getSample (0, i), dual.first.getSample (0, i)) << i;
+        ASSERT_EQ (stereo.second.getSample (0, i), dual.second.getSample (0, i)) << i;
+    }
+}
+
+//==============================================================================
+// The processed path runs whatever the mix, so two processors with the same
+// history give the wet signal and the mix blend of it.
+TEST (SignalChain, MixAndPolarityBlendLinearly)
+{
+    struct Case
+    {
+        float mix;
+        bool invert;
+    };
+    const Case cases[] = { { 0.0f, false }, { 25.0f, false }, { 75.0f, false }, { 50.0f, true }, { 100.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness wet (2, 48000.0, 256), mixed (2, 48000.0, 256);
+        wet.setParameter (id::talveDrive, 7.0f);
+        mixed.setParameter (id::talveDrive, 7.0f);
+        mixed.setParameter (id::globalMix, c.mix);
+        mixed.setParameter (id::wetPolarity, c.invert ? 1.0f : 0.0f);
+        wet.prepare();
+        mixed.prepare();
+        wet.render (4800, sine220);
+        mixed.render (4800, sine220);
+
+        const auto x = wet.render (512, sine220);
+        const auto out = mixed.render (512, sine220);
+        const auto w = c.mix / 100.0f;
+        const auto sign = c.invert ? -1.0f : 1.0f;
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto d = sine220 (0, i);
+            ASSERT_NEAR (out.getSample (0, i), d + (sign * x.getSample (0, i) - d) * w, 1e-5f) << c.mix << " % sample " << i;
+        }
+    }
+}
+
+//==============================================================================
+// Every parameter swept through its range at every accepted rate, with white
+// noise at +30 dB input gain: the output stays finite and the chain never has to
+// be restarted because a stage blew up.
+TEST (SignalChain, HostileSettingsStayFiniteAtEveryRate)
+{
+    for (double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (float voicing : { 0.0f, 1.0f })
+        {
+            ProcessorHarness h (2, rate, 256);
+            h.setParameter (id::inputGain, 30.0f);
+            h.setParameter (id::talveSwitch, voicing);
+            h.setParameter (id::talveDrive, 10.0f);
+            h.prepare();
+
+            std::mt19937 random (17);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            auto white = [&] (int, int) { return noise (random); };
+
+            for (auto* param : h.processor->getParameters())
+            {
+                for (float normalised : { 0.0f, 1.0f, 0.5f, 0.001f, 0.999f })
+                {
+                    param->setValueNotifyingHost (normalised);
+                    auto out = h.render (256, white, 128);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 256; ++i)
+                            ASSERT_TRUE (std::isfinite (out.getSample (ch, i)))
+                                << rate << " Hz, " << param->getName (64) << " at " << normalised;
+                }
+
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+                    if (ranged->getParameterID() != id::inputGain && ranged->getParameterID() != id::talveSwitch)
+                        param->setValueNotifyingHost (ranged->getDefaultValue());
+            }
+
+            EXPECT_EQ (h.processor->getNonFiniteRecoveryCount(), 0) << rate << " Hz, voicing " << voicing;
+        }
+    }
+}
+
+//==============================================================================
+// Finite but huge input overflows the processed path. The sub-block is replaced by
+// silence and the chain starts clean instead of staying non-finite for good.
+TEST (SignalChain, NonFiniteProcessedPathIsSilencedAndTheChainRecovers)
+{
+    struct Case
+    {
+        float placement, voicing;
+    };
+    for (auto c : { Case { 0.0f, 0.0f }, Case { 0.0f, 1.0f }, Case { 1.0f, 0.0f }, Case { 1.0f, 1.0f } })
+    {
+        ProcessorHarness h (2, 48000.0, 256);
+        h.setParameter (id::inputGain, 30.0f);
+        h.setParameter (id::filterButton, c.placement);
+        h.setParameter (id::talveSwitch, c.voicing);
+        h.setParameter (id::hpfHz, 80.0f);
+        h.setParameter (id::lpfHz, 8000.0f);
+        h.setParameter (id::msDelayForPhase, 1.0f);
+        h.prepare();
+        ContinuousRender r (h);
+        r.next (4800, sine220);
+
+        auto blast = r.next (256, [] (int, int i) { return i % 2 == 0 ? 3.0e38f : -3.0e38f; });
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (blast.getSample (ch, i))) << c.placement << " / " << c.voicing;
+        EXPECT_GE (h.processor->getNonFiniteRecoveryCount(), 1);
+
+        auto after = r.next (4800, sine220);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4800; ++i)
+                ASSERT_TRUE (std::isfinite (after.getSample (ch, i))) << c.placement << " / " << c.voicing;
+        EXPECT_GT (after.getMagnitude (0, 2400, 2400), 0.05f) << c.placement << " / " << c.voicing;
+    }
+}
+
+// With the mix at 0 or bypassed, the output is exactly the dry input even while
+// the processed path overflows.
+TEST (SignalChain, ZeroWetShareOutputsExactlyTheDryInput)
+{
+    for (const char* paramId : { id::globalMix, id::bypassOn })
+    {
+        ProcessorHarness h (2, 48000.0, 256);
+        h.setParameter (id::inputGain, 30.0f);
+        h.prepare();
+        ContinuousRender r (h);
+        r.next (2400, sine220);
+
+        h.setParameter (paramId, juce::exactlyEqual (paramId, id::globalMix) ? 0.0f : 1.0f);
+        auto hot = [] (int, int i) { return i % 3 == 0 ? 2.0e38f : -1.0e37f; };
+        auto out = r.next (4800, hot);
+
+        const auto rampSteps = (int) std::floor (48000.0 * (double) 0.03f);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < 4800; ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << paramId << " sample " << i;
+            for (int i = rampSteps; i < 4800; ++i)
+                ASSERT_EQ (out.getSample (ch, i), hot (ch, 2400 + i)) << paramId << " sample " << i;
+        }
+    }
+}
+} // namespace
