@@ -112,7 +112,8 @@ public:
     std::atomic<bool> changePending { false }, rateCheckPending { false }, metersActive { false };
     int timerRateHz = 0;
 
-    zuvrik::rt::MessageThreadPoller rtAsync { [this] { handleAsyncUpdate(); } };
+    zuvrik::rt::MessageThreadPoller rtAsync { [this]
+                                              { handleAsyncUpdate(); } };
 
     std::atomic<bool> dirtyRecomputePending { false };
     std::array<std::atomic<juce::uint32>, 2> slotDirtyMask {};

@@ -187,7 +187,8 @@ juce::NormalisableRange<float> makeHpfRange()
         return juce::jlimit (0.02f, 1.0f, logPosition (hpfPivot, v) * 0.98f + 0.02f);
     };
 
-    return { 0.0f, filterTop, fromZeroToOne, toZeroToOne, [] (float, float, float v) { return snapHpf (v); } };
+    return { 0.0f, filterTop, fromZeroToOne, toZeroToOne, [] (float, float, float v)
+             { return snapHpf (v); } };
 }
 
 juce::NormalisableRange<float> makeLpfRange()
@@ -212,7 +213,8 @@ juce::NormalisableRange<float> makeLpfRange()
         return juce::jlimit (0.0f, 0.98f, logPosition (lpfPivot, v) * 0.98f);
     };
 
-    return { filterBottom, lpfOff, fromZeroToOne, toZeroToOne, [] (float, float, float v) { return snapLpf (v); } };
+    return { filterBottom, lpfOff, fromZeroToOne, toZeroToOne, [] (float, float, float v)
+             { return snapLpf (v); } };
 }
 
 float parseParameterText (const juce::String& text)
