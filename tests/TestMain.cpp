@@ -5,22 +5,30 @@
 #include <cstdlib>
 
 // Every run gets its own home folder, so nothing a test writes (presets,
-// settings) reaches the user's own files.
-static void useTemporaryHome()
+// settings) reaches the user's own files. It is removed when the run ends.
+static juce::String useTemporaryHome()
 {
     char pattern[] = "/tmp/talve-test-home-XXXXXX";
-    if (auto* dir = mkdtemp (pattern))
-    {
-        setenv ("HOME", dir, 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
+    auto* dir = mkdtemp (pattern);
+    if (dir == nullptr)
+        return {};
+
+    setenv ("HOME", dir, 1);
+    unsetenv ("XDG_CONFIG_HOME");
+    return dir;
 }
 
 // JUCE needs its message manager for timers, components and the parameter tree.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    useTemporaryHome();
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const auto home = useTemporaryHome();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    if (home.isNotEmpty())
+        juce::File (home).deleteRecursively();
+    return result;
 }
