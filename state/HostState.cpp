@@ -21,6 +21,12 @@ constexpr size_t maxSlotBlobBytes = 1048576;
 const char* const hostRootTag = "TALVEStateV1";
 const char* const pluginVersion = "1.5.4";
 
+juce::String cleanPresetKey (const juce::String& key)
+{
+    const auto trimmed = key.trim();
+    return trimmed.isEmpty() ? juce::String ("Factory/Default") : trimmed;
+}
+
 const char* slotSuffix (int slot) { return slot == 0 ? "A" : "B"; }
 
 juce::String slotAttribute (const char* name, int slot) { return juce::String (name) + slotSuffix (slot); }
@@ -105,8 +111,13 @@ void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         const auto* bypass = apvts.getRawParameterValue ("bypassOn");
         root.setAttribute ("globalBypassOn", bypass != nullptr && bypass->load() > 0.5f ? "1" : "0");
 
-        root.setAttribute ("slotPresetA", getSlotPreset (0));
-        root.setAttribute ("slotPresetB", getSlotPreset (1));
+        std::array<juce::String, 2> keys;
+        {
+            const juce::SpinLock::ScopedLockType lock (slotPresetLock);
+            keys = slotPreset;
+        }
+        root.setAttribute ("slotPresetA", keys[0]);
+        root.setAttribute ("slotPresetB", keys[1]);
 
         root.setAttribute ("slotDirtyA", slotDirty[0].load() ? "1" : "0");
         root.setAttribute ("slotDirtyB", slotDirty[1].load() ? "1" : "0");
@@ -159,8 +170,12 @@ void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeIn
         if (! applyStateBlob (restored[(size_t) active].state))
             return;
 
-        for (int s = 0; s < 2; ++s)
-            setSlotPreset (s, restored[(size_t) s].presetKey);
+        std::array<juce::String, 2> keys { cleanPresetKey (restored[0].presetKey),
+                                           cleanPresetKey (restored[1].presetKey) };
+        {
+            const juce::SpinLock::ScopedLockType lock (slotPresetLock);
+            std::swap (keys, slotPreset); // the old keys are freed outside the lock
+        }
 
         // The host's project only decides while the user has not set shortcuts in this process.
         const auto shortcutsText = xml->getStringAttribute ("uiShortcutsEnabled", "1");

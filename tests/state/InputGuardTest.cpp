@@ -7,12 +7,7 @@ namespace
 {
 juce::String nested (int depth, const juce::String& open = "<a>", const juce::String& close = "</a>")
 {
-    juce::String s;
-    for (int i = 0; i < depth; ++i)
-        s << open;
-    for (int i = 0; i < depth; ++i)
-        s << close;
-    return s;
+    return juce::String::repeatedString (open, depth) + juce::String::repeatedString (close, depth);
 }
 
 struct GuardCase
