@@ -12,11 +12,12 @@ cxx=${TALVE_FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
 
 echo "[fuzz] building in $dir with $cxx"
+mkdir -p "$dir"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DTALVE_SANITIZE=address,undefined -DTALVE_BUILD_FUZZ=ON \
-  -DTALVE_BUILD_TESTS=OFF -DTALVE_BUILD_BENCH=OFF > "$dir.configure.log" 2>&1 \
-  || { cat "$dir.configure.log"; exit 1; }
+  -DTALVE_BUILD_TESTS=OFF -DTALVE_BUILD_BENCH=OFF > "$dir/configure.log" 2>&1 \
+  || { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" -j "$jobs" --target talve_state_fuzzer
 
 # New inputs go to a scratch corpus, never into the committed seeds.

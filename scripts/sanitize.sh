@@ -21,9 +21,10 @@ build_and_run() {
   local name=$1 sanitizers=$2
   local dir="$root/build-$name"
   echo "[sanitize] $sanitizers in $dir"
+  mkdir -p "$dir"
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTALVE_SANITIZE="$sanitizers" -DTALVE_BUILD_BENCH=OFF > "$dir.configure.log" 2>&1 \
-    || { cat "$dir.configure.log"; exit 1; }
+    -DTALVE_SANITIZE="$sanitizers" -DTALVE_BUILD_BENCH=OFF > "$dir/configure.log" 2>&1 \
+    || { cat "$dir/configure.log"; exit 1; }
   cmake --build "$dir" -j "$jobs" --target talve_tests
   run_tests "$dir/tests/talve_tests"
 }
