@@ -1,5 +1,7 @@
 #include "state/Base64Blob.h"
 
+#include "state/XmlGuard.h"
+
 namespace talve::base64
 {
 namespace
@@ -28,6 +30,8 @@ bool parseCount (juce::String::CharPointerType& p, size_t& count) noexcept
 bool decodeBounded (const juce::String& text, juce::MemoryBlock& out, size_t maxBytes)
 {
     out.reset();
+    if (! talve::xml::isWellFormedUtf8 (text))
+        return false;
 
     auto p = text.getCharPointer();
     size_t count = 0;

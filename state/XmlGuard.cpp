@@ -163,8 +163,32 @@ TagEnd scanStartTag (Ptr& p) noexcept
 }
 } // namespace
 
+bool isWellFormedUtf8 (const juce::String& text)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+
+    for (size_t i = 0; bytes[i] != 0;)
+    {
+        const auto lead = bytes[i++];
+        if (lead < 0x80)
+            continue;
+
+        const int extra = lead >= 0xc2 && lead <= 0xdf ? 1 : lead >= 0xe0 && lead <= 0xef ? 2 : lead >= 0xf0 && lead <= 0xf4 ? 3 : -1;
+        if (extra < 0)
+            return false;
+
+        for (int k = 0; k < extra; ++k, ++i)
+            if ((bytes[i] & 0xc0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
 bool isWithinNestingLimit (const juce::String& text, int maxDepth)
 {
+    if (! isWellFormedUtf8 (text))
+        return false;
+
     auto p = text.getCharPointer();
     int depth = 0;
 

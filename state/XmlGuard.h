@@ -11,8 +11,13 @@ namespace talve::xml
 // Deep enough for every document the plug-in reads (state blobs, slot states, preset files).
 inline constexpr int maxStateDepth = 8;
 
+// True when the string's bytes are well-formed UTF-8. JUCE walks UTF-8 by its lead
+// bytes alone, so a malformed sequence can step over the terminating zero; every
+// text from outside is checked with this before anything walks it.
+bool isWellFormedUtf8 (const juce::String& text);
+
 // Cheap scan without parsing. True when no element nests deeper than maxDepth and
-// the text uses nothing our formats never need: no DTD or other "<!" declarations
+// the text is well-formed UTF-8 and uses nothing our formats never need: no DTD or other "<!" declarations
 // (comments and CDATA are fine), no entity but the five named ones and character
 // references. Anything the scan cannot follow exactly as the parser would is refused.
 bool isWithinNestingLimit (const juce::String& text, int maxDepth = maxStateDepth);

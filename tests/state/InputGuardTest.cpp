@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 juce::String nested (int depth, const juce::String& open = "<a>", const juce::String& close = "</a>")
@@ -37,6 +39,21 @@ TEST (XmlGuard, AcceptsTheShapesTheFormatsUseAndRefusesWhatCouldOverflowTheParse
 
     for (const auto& c : cases)
         EXPECT_EQ (talve::xml::isWithinNestingLimit (c.text), c.accepted) << c.name;
+}
+
+TEST (XmlGuard, RefusesMalformedUtf8ThatJuceWouldWalkPastTheEnd)
+{
+    const auto raw = [] (const char* bytes) { return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes)); };
+
+    EXPECT_TRUE (talve::xml::isWellFormedUtf8 (raw ("<R a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"/>")));
+    EXPECT_TRUE (talve::xml::isWithinNestingLimit (raw ("<R a=\"\xc3\xa9\"/>")));
+
+    for (auto* bytes : { "<R>\xff\xff\xff</R>", "<R>\xc3", "<R>\xe2\x82</R>", "<R>\x80</R>", "<R>\xf8\x80\x80\x80\x80</R>" })
+    {
+        EXPECT_FALSE (talve::xml::isWithinNestingLimit (raw (bytes))) << bytes;
+        juce::MemoryBlock out;
+        EXPECT_FALSE (talve::base64::decodeBounded (juce::String ("1.") + raw (bytes), out, 10)) << bytes;
+    }
 }
 
 TEST (XmlGuard, ParsesOnlyScreenedText)
