@@ -42,6 +42,15 @@ void writeSlotBlob (const juce::ValueTree& tree, juce::MemoryBlock& out)
         juce::AudioProcessor::copyXmlToBinary (*xml, out);
 }
 
+// MemoryBlock's copy assignment hands memcpy a null pointer for an empty block.
+void copyBlock (const juce::MemoryBlock& source, juce::MemoryBlock& dest)
+{
+    if (source.isEmpty())
+        dest.reset();
+    else
+        dest = source;
+}
+
 // Clears a flag when leaving by any path, including an exception.
 struct ScopedFlag
 {
@@ -88,7 +97,7 @@ bool BrelkTalveAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
         else
         {
             const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            out = slotStateBlob[(size_t) s];
+            copyBlock (slotStateBlob[(size_t) s], out);
         }
         return isValidStateBlob (out);
     }
@@ -114,9 +123,10 @@ bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& 
             return false;
 
         const auto s = slotIndex (slot);
+        juce::MemoryBlock previous (stored); // takes the old state, freed outside the lock
         {
             const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            slotStateBlob[(size_t) s] = stored;
+            slotStateBlob[(size_t) s].swapWith (previous);
         }
 
         if (s == activeSlot())
@@ -248,7 +258,7 @@ bool BrelkTalveAudioProcessor::selectSlot (int slot)
             auto& stored = slotStateBlob[(size_t) target];
             if (stored.isEmpty())
                 captureCurrentState (stored);
-            entering = stored;
+            copyBlock (stored, entering);
         }
 
         if (! applyStateBlobSuppressed (entering))

@@ -85,7 +85,8 @@ TEST_F (HostState, RoundTripsBothSlotsKeysBaselinesFlagsAndTheActiveSlot)
     EXPECT_EQ (got.dirty, written.dirty);
     EXPECT_TRUE (got.dirty[0]);
     EXPECT_EQ (got.masks[0], 1u << 1) << "the restored mask compares A's stored values with its baseline";
-    EXPECT_EQ (got.blobs, written.blobs);
+    EXPECT_TRUE (Snapshot::sameBlock (got.blobs[0], written.blobs[0]));
+    EXPECT_TRUE (Snapshot::sameBlock (got.blobs[1], written.blobs[1]));
     ASSERT_EQ (got.values.size(), written.values.size());
     for (size_t i = 0; i < got.values.size(); ++i)
         EXPECT_NEAR (got.values[i], written.values[i], 1e-6) << "parameter " << i;

@@ -74,9 +74,15 @@ struct Snapshot
     int generation = 0;
     int shortcuts = 0;
 
+    // MemoryBlock's own comparison hands memcmp null pointers for empty blocks.
+    static bool sameBlock (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
+    }
+
     bool operator== (const Snapshot& o) const
     {
-        return values == o.values && blobs == o.blobs && keys == o.keys && baselines == o.baselines
+        return values == o.values && sameBlock (blobs[0], o.blobs[0]) && sameBlock (blobs[1], o.blobs[1]) && keys == o.keys && baselines == o.baselines
                && dirty == o.dirty && hasBaseline == o.hasBaseline && masks == o.masks && isStateA == o.isStateA
                && generation == o.generation && shortcuts == o.shortcuts;
     }
@@ -91,7 +97,7 @@ inline Snapshot snapshot (BrelkTalveAudioProcessor& p)
     {
         {
             const juce::SpinLock::ScopedLockType lock (p.slotStateLock);
-            s.blobs[i] = p.slotStateBlob[i];
+            s.blobs[i] = juce::MemoryBlock (p.slotStateBlob[i]);
         }
         s.keys[i] = p.getSlotPreset ((int) i);
         for (size_t b = 0; b < 13; ++b)
