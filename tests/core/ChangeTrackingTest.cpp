@@ -65,6 +65,41 @@ TEST_F (ChangeTracking, MovingAParameterAwayAndBackSetsAndClearsItsBitAtOnce)
     EXPECT_FALSE (p.slotDirty[0].load());
 }
 
+struct MaskCase
+{
+    const char* paramID;
+    int bit;
+    float baseline, live;
+    bool changed;
+};
+
+// The listener's per-bit answer and the tick's full recompute agree on every pair.
+TEST_F (ChangeTracking, MarksAParameterChangedOnlyWhenItDiffersByTheComparisonRule)
+{
+    const MaskCase cases[] = {
+        { "hpfHz", 7, 0.0f, 9.4f, false },         { "hpfHz", 7, 10.0f, 9.6f, false },
+        { "hpfHz", 7, 10.0f, 11.0f, true },        { "lpfHz", 8, 20001.0f, 20000.6f, false },
+        { "lpfHz", 8, 20001.0f, 19000.0f, true },  { "globalMix", 12, 100.0f, 99.7f, false },
+        { "globalMix", 12, 100.0f, 98.0f, true },  { "talveDrive", 1, 5.0f, 5.004f, false },
+        { "talveDrive", 1, 5.0f, 5.2f, true },     { "msDelayForPhase", 11, 1.0f, 1.004f, false },
+        { "msDelayForPhase", 11, 1.0f, 1.02f, true }, { "limiterButton", 5, 0.0f, 1.0f, true },
+        { "inputGain", 0, -3.0f, -3.004f, false }, { "outputGain", 4, 0.0f, 1.5f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        setReal (p, c.paramID, c.baseline);
+        p.captureSlotBaseline (0);
+        setReal (p, c.paramID, c.live);
+
+        const auto expected = c.changed ? 1u << c.bit : 0u;
+        EXPECT_EQ (p.slotDirtyMask[0].load(), expected) << c.paramID << " " << c.baseline << " -> " << c.live;
+        p.tick();
+        EXPECT_EQ (p.slotDirtyMask[0].load(), expected) << "after the tick: " << c.paramID;
+        EXPECT_EQ (p.slotDirty[0].load(), c.changed) << c.paramID;
+    }
+}
+
 TEST_F (ChangeTracking, ManyChangesBetweenTicksRunTheUpdateOnceAndTellTheEditorOnce)
 {
     for (int i = 0; i < 100; ++i)
