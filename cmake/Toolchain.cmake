@@ -12,3 +12,8 @@ if(TALVE_SANITIZE)
     add_compile_options(-fsanitize=${TALVE_SANITIZE} -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=${TALVE_SANITIZE})
 endif()
+
+# Fuzz builds instrument all code for coverage; the fuzz target links libFuzzer itself.
+if(TALVE_BUILD_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -107,8 +107,8 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
 
     presetManager = std::make_unique<PresetManager> (
         apvts, "TALVE", &isApplyingState,
-        [this] (int) {},
-        [this] (const juce::String&) {});
+        [this] (int ms) { suppressDirtyTracking (ms); },
+        [this] (const juce::String& presetKey) { presetLoaded (presetKey); });
 
     lastAudioBlockTime = nowSeconds();
     lastMeterTickTime = nowSeconds();
@@ -150,61 +150,6 @@ juce::AudioProcessorEditor* BrelkTalveAudioProcessor::createEditor()
 }
 
 //==============================================================================
-void BrelkTalveAudioProcessor::captureCurrentState (juce::MemoryBlock& out)
-{
-    out.reset();
-    auto state = apvts.copyState();
-    if (! state.isValid())
-        return;
-
-    state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
-    state.removeProperty ("isStateA", nullptr);
-    state.removeProperty ("presetName", nullptr);
-
-    for (int i = state.getNumChildren(); --i >= 0;)
-        if (state.getChild (i).hasType ("PARAM") && state.getChild (i)["id"].toString() == id::bypassOn)
-            state.removeChild (i, nullptr);
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, out);
-}
-
-void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > 4 * 1024 * 1024)
-        return;
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
-//==============================================================================
-void BrelkTalveAudioProcessor::handleAsyncUpdate()
-{
-    dirtyRecomputePending.exchange (false);
-
-    if (rateCheckPending.exchange (false))
-        updateTimerRate();
-
-    if (changePending.exchange (false))
-        sendChangeMessage();
-
-    updateTimerRate();
-}
-
-void BrelkTalveAudioProcessor::parameterChanged (const juce::String&, float)
-{
-    dirtyRecomputePending.store (true);
-    rtAsync.request();
-}
-
 void BrelkTalveAudioProcessor::postRateCheck() noexcept
 {
     rateCheckPending.store (true);

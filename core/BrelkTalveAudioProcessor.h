@@ -62,8 +62,55 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     //==============================================================================
-    // Slots
+    // Slots (A is 0, B is 1; any slot argument above 0 names B)
     void captureCurrentState (juce::MemoryBlock& out);
+    bool getSlotState (int slot, juce::MemoryBlock& out);
+    bool setSlotState (int slot, const juce::MemoryBlock& blob);
+    void setSlotInfo (int slot, const juce::String& presetKey, bool dirty, bool hasBaseline,
+                      const std::vector<float>& baseline);
+    void setSlotPreset (int slot, const juce::String& presetKey);
+    juce::String getSlotPreset (int slot) const;
+    static bool isValidStateBlob (const void* data, size_t size);
+    static bool isValidStateBlob (const juce::MemoryBlock& blob) { return isValidStateBlob (blob.getData(), blob.getSize()); }
+    void captureSlotBaseline (int slot);
+    bool copySlot (int fromSlot, int toSlot);
+    void selectSlotA();
+    void selectSlotB();
+    bool applyStateBlob (const juce::MemoryBlock& blob);
+    bool applyStateBlobSuppressed (const juce::MemoryBlock& blob);
+    juce::String formatSlotBaseline (int slot) const;
+
+    // The preset manager's callbacks around a preset load.
+    void suppressDirtyTracking (int ms);
+    void presetLoaded (const juce::String& presetKey);
+
+    // One slot as read from a host state blob.
+    struct SlotRestoreResult
+    {
+        juce::MemoryBlock state;
+        juce::String presetKey;
+        std::array<float, numTrackedParameters> baseline {};
+        juce::uint32 mask = 0;
+        bool dirty = false;
+        bool ok = false;
+    };
+    SlotRestoreResult restoreSlotFromStateXml (int slot, const juce::XmlElement& root);
+
+    // Suppression windows never last longer than this, so an expired one cannot read as open again soon.
+    static constexpr int maxSuppressWindowMs = 10000;
+    bool isDirtySuppressionActive() const noexcept;
+
+private:
+    static int slotIndex (int slot) noexcept { return slot > 0 ? 1 : 0; }
+    int activeSlot() const noexcept { return isStateA.load() ? 0 : 1; }
+    bool selectSlot (int slot);
+    bool applyStateTree (juce::ValueTree tree, bool suppressed);
+    void extendSuppressWindow (int ms) noexcept;
+    juce::uint32 liveMaskAgainstBaseline (int slot) const noexcept;
+    void storeSlotMask (int slot, juce::uint32 mask) noexcept;
+    void postChange() noexcept;
+
+public:
 
     //==============================================================================
     // Meters
@@ -94,14 +141,15 @@ public:
     // Slots
     juce::SpinLock slotStateLock;
     std::array<juce::MemoryBlock, 2> slotStateBlob;
-    bool isStateA = true;
+    std::atomic<bool> isStateA { true };
     std::atomic<bool> isApplyingState { false };
     std::atomic<int> stateGeneration { 0 };
     juce::SpinLock slotPresetLock;
     std::array<juce::String, 2> slotPreset { juce::String ("Factory/Default"), juce::String ("Factory/Default") };
-    std::array<std::array<float, numTrackedParameters>, 2> slotBaseline {};
+    // Baselines and flags are atomics: the parameter listener reads them on any thread.
+    std::array<std::array<std::atomic<float>, numTrackedParameters>, 2> slotBaseline {};
     std::array<std::atomic<bool>, 2> slotDirty {};
-    std::array<bool, 2> slotHasBaseline {};
+    std::array<std::atomic<bool>, 2> slotHasBaseline {};
     bool firstPrepareDone = false;
     std::atomic<int> uiShortcutsEnabled { 1 };
 

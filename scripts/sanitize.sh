@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and with
+# ThreadSanitizer, each in its own build folder, and runs them. Any sanitizer report
+# fails the run. Usage: scripts/sanitize.sh [address|thread]  (default: both)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${TALVE_JOBS:-$(nproc)}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+
+run_tests() {
+  local binary=$1
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+    xvfb-run -a "$binary" --gtest_brief=1
+  else
+    "$binary" --gtest_brief=1
+  fi
+}
+
+build_and_run() {
+  local name=$1 sanitizers=$2
+  local dir="$root/build-$name"
+  echo "[sanitize] $sanitizers in $dir"
+  mkdir -p "$dir"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTALVE_SANITIZE="$sanitizers" -DTALVE_BUILD_BENCH=OFF > "$dir/configure.log" 2>&1 \
+    || { cat "$dir/configure.log"; exit 1; }
+  cmake --build "$dir" -j "$jobs" --target talve_tests
+  run_tests "$dir/tests/talve_tests"
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+case "${1:-both}" in
+  address) build_and_run asan address,undefined ;;
+  thread) build_and_run tsan thread ;;
+  both)
+    build_and_run asan address,undefined
+    build_and_run tsan thread
+    ;;
+  *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
+esac
+echo "[sanitize] no sanitizer reports"

@@ -1,0 +1,281 @@
+#include "core/BrelkTalveAudioProcessor.h"
+#include "support/StateBlobs.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace stateblobs;
+
+// A processor without the preset manager's defaults on disk mattering: every test
+// sets the values it looks at.
+struct SlotOperations : ::testing::Test
+{
+    BrelkTalveAudioProcessor p;
+
+    juce::MemoryBlock liveState()
+    {
+        juce::MemoryBlock blob;
+        p.captureCurrentState (blob);
+        return blob;
+    }
+
+    juce::ValueTree treeOf (const juce::MemoryBlock& blob)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    }
+};
+
+TEST_F (SlotOperations, StartWithSlotAActiveAndNothingStored)
+{
+    EXPECT_TRUE (p.isStateA.load());
+    EXPECT_EQ (p.getSlotPreset (0), "Factory/Default");
+    EXPECT_EQ (p.getSlotPreset (1), "Factory/Default");
+    EXPECT_TRUE (p.slotStateBlob[1].isEmpty());
+
+    juce::MemoryBlock out;
+    EXPECT_FALSE (p.getSlotState (1, out)) << "an inactive slot with nothing stored";
+    EXPECT_TRUE (p.getSlotState (0, out)) << "the active slot is the live state";
+}
+
+TEST_F (SlotOperations, CapturedStateLeavesOutBypassAndSlotProperties)
+{
+    p.apvts.state.setProperty ("presetName", "x", nullptr);
+    auto tree = treeOf (liveState());
+
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree.getType().toString(), "TALVEParamsV1");
+    EXPECT_EQ ((int) tree["filterOffSentinelsVersion"], 1);
+    EXPECT_FALSE (tree.hasProperty ("presetName"));
+    EXPECT_FALSE (tree.getChildWithProperty ("id", "bypassOn").isValid());
+    EXPECT_TRUE (tree.getChildWithProperty ("id", "globalMix").isValid());
+}
+
+TEST_F (SlotOperations, SelectingBOnAFreshProcessorCopiesTheLiveStateIntoBoth)
+{
+    setReal (p, "talveDrive", 7.0f);
+    const auto before = snapshot (p);
+    const auto live = liveState();
+
+    p.selectSlotB();
+
+    EXPECT_FALSE (p.isStateA.load());
+    EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 7.0f);
+    EXPECT_EQ (p.slotStateBlob[0], live);
+    EXPECT_EQ (p.slotStateBlob[1], live);
+    EXPECT_TRUE (p.slotHasBaseline[1].load());
+    EXPECT_FALSE (p.slotDirty[1].load());
+    EXPECT_EQ (p.slotDirtyMask[1].load(), 0u);
+    EXPECT_FLOAT_EQ (p.slotBaseline[1][1].load(), p.apvts.getParameter ("talveDrive")->getValue());
+    EXPECT_EQ (p.stateGeneration.load(), before.generation + 1);
+}
+
+TEST_F (SlotOperations, SelectingTheActiveSlotChangesNothing)
+{
+    const auto before = snapshot (p);
+    p.selectSlotA();
+    EXPECT_TRUE (snapshot (p) == before);
+}
+
+TEST_F (SlotOperations, EachSlotKeepsItsOwnValuesAcrossSwitches)
+{
+    setReal (p, "talveDrive", 7.0f);
+    setReal (p, "bypassOn", 1.0f);
+    p.selectSlotB();
+    setReal (p, "talveDrive", 2.0f);
+
+    p.selectSlotA();
+    EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 7.0f);
+    p.selectSlotB();
+    EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 2.0f);
+    EXPECT_FLOAT_EQ (realValue (p, "bypassOn"), 1.0f) << "the bypass belongs to the plug-in, not to a slot";
+}
+
+TEST_F (SlotOperations, EnteringASlotMarksItChangedAgainstItsBaseline)
+{
+    p.captureSlotBaseline (0);
+    setReal (p, "globalMix", 40.0f);
+    p.selectSlotB();
+    p.selectSlotA();
+
+    EXPECT_TRUE (p.slotDirty[0].load());
+    EXPECT_EQ (p.slotDirtyMask[0].load(), 1u << 12);
+}
+
+TEST_F (SlotOperations, CopyingASlotOntoItselfChangesNothing)
+{
+    const auto before = snapshot (p);
+    EXPECT_TRUE (p.copySlot (1, 5));
+    EXPECT_TRUE (p.copySlot (-1, 0));
+    EXPECT_TRUE (snapshot (p) == before);
+}
+
+TEST_F (SlotOperations, CopyingFromAnEmptyInactiveSlotFails)
+{
+    const auto before = snapshot (p);
+    EXPECT_FALSE (p.copySlot (1, 0));
+    EXPECT_TRUE (snapshot (p) == before);
+}
+
+TEST_F (SlotOperations, CopyingOntoTheActiveSlotKeepsTheLiveBypass)
+{
+    setReal (p, "globalMix", 30.0f);
+    p.selectSlotB();
+    p.setSlotPreset (1, "User/Loud");
+    p.captureSlotBaseline (1);
+    p.selectSlotA();
+    setReal (p, "globalMix", 80.0f);
+    setReal (p, "bypassOn", 1.0f);
+    const auto generation = p.stateGeneration.load();
+
+    EXPECT_TRUE (p.copySlot (1, 0));
+
+    EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 30.0f);
+    EXPECT_FLOAT_EQ (realValue (p, "bypassOn"), 1.0f);
+    EXPECT_EQ (p.stateGeneration.load(), generation + 1);
+    EXPECT_EQ (p.getSlotPreset (0), "User/Loud");
+    EXPECT_EQ (p.formatSlotBaseline (0), p.formatSlotBaseline (1));
+    EXPECT_TRUE (p.slotHasBaseline[0].load());
+}
+
+TEST_F (SlotOperations, CopyingOntoTheInactiveSlotOnlyStoresIt)
+{
+    setReal (p, "globalMix", 30.0f);
+    const auto generation = p.stateGeneration.load();
+
+    EXPECT_TRUE (p.copySlot (0, 1));
+
+    EXPECT_EQ (p.stateGeneration.load(), generation);
+    EXPECT_EQ (p.slotStateBlob[1], liveState());
+    EXPECT_TRUE (p.isStateA.load());
+}
+
+TEST_F (SlotOperations, SlotInfoCleansKeyBaselineAndFlags)
+{
+    p.setSlotInfo (1, "   ", true, false, { 0.5f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 0.25f });
+
+    EXPECT_EQ (p.getSlotPreset (1), "Factory/Default");
+    EXPECT_FALSE (p.slotDirty[1].load()) << "dirty without a baseline";
+    EXPECT_FALSE (p.slotHasBaseline[1].load());
+    EXPECT_EQ (p.formatSlotBaseline (1),
+               "0.5000000,1.0000000,0.0000000,0.0000000,0.2500000,0.0000000,0.0000000,0.0000000,0.0000000,"
+               "0.0000000,0.0000000,0.0000000,0.0000000");
+
+    p.setSlotInfo (1, "  User/X ", true, true, {});
+    EXPECT_EQ (p.getSlotPreset (1), "User/X");
+    EXPECT_TRUE (p.slotDirty[1].load());
+}
+
+TEST_F (SlotOperations, FreshBaselineFormatsAsThirteenZeros)
+{
+    EXPECT_EQ (p.formatSlotBaseline (0), juce::StringArray::fromTokens ("0.0000000 0.0000000 0.0000000 0.0000000 "
+                                                                        "0.0000000 0.0000000 0.0000000 0.0000000 "
+                                                                        "0.0000000 0.0000000 0.0000000 0.0000000 "
+                                                                        "0.0000000",
+                                                                        false)
+                                             .joinIntoString (","));
+}
+
+TEST_F (SlotOperations, ValidBlobsAreParameterStatesOfSensibleSize)
+{
+    EXPECT_TRUE (BrelkTalveAudioProcessor::isValidStateBlob (liveState()));
+    EXPECT_FALSE (BrelkTalveAudioProcessor::isValidStateBlob (juce::MemoryBlock()));
+    EXPECT_FALSE (BrelkTalveAudioProcessor::isValidStateBlob (nullptr, 10));
+
+    auto big = wrapXmlText (slotXml (juce::String::repeatedString (" ", 1048577)));
+    EXPECT_FALSE (BrelkTalveAudioProcessor::isValidStateBlob (big));
+
+    juce::MemoryBlock host;
+    p.getStateInformation (host);
+    EXPECT_FALSE (BrelkTalveAudioProcessor::isValidStateBlob (host));
+}
+
+TEST_F (SlotOperations, SettingTheInactiveSlotStoresTheStateWithoutBypass)
+{
+    const auto blob = wrapXmlText (slotXml (paramElement ("globalMix", "25") + paramElement ("bypassOn", "1")));
+    const auto generation = p.stateGeneration.load();
+
+    EXPECT_TRUE (p.setSlotState (1, blob));
+
+    EXPECT_EQ (p.stateGeneration.load(), generation);
+    auto stored = treeOf (p.slotStateBlob[1]);
+    EXPECT_FALSE (stored.getChildWithProperty ("id", "bypassOn").isValid());
+    EXPECT_DOUBLE_EQ ((double) stored.getChildWithProperty ("id", "globalMix")["value"], 25.0);
+    EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 100.0f) << "the live values stay";
+}
+
+TEST_F (SlotOperations, SettingTheActiveSlotAppliesIt)
+{
+    EXPECT_TRUE (p.setSlotState (0, wrapXmlText (slotXml (paramElement ("globalMix", "25")))));
+    EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 25.0f);
+    EXPECT_FALSE (p.isApplyingState.load());
+}
+
+TEST_F (SlotOperations, InvalidBlobsChangeNothing)
+{
+    const juce::MemoryBlock blobs[] = {
+        {},
+        wrapXmlText ("<TALVEParamsV1><PARAM"),
+        wrapXmlText ("<Other/>"),
+        wrapXmlText (juce::String::repeatedString ("<TALVEParamsV1>", 50000)),
+        juce::MemoryBlock ("garbage that is no blob", 23),
+    };
+
+    for (const auto& blob : blobs)
+    {
+        const auto before = snapshot (p);
+        EXPECT_FALSE (p.setSlotState (1, blob));
+        EXPECT_FALSE (p.setSlotState (0, blob));
+        EXPECT_FALSE (p.applyStateBlob (blob));
+        EXPECT_TRUE (snapshot (p) == before);
+        EXPECT_FALSE (p.isApplyingState.load());
+    }
+}
+
+struct LegacyFilterCase
+{
+    bool withSentinel;
+    float expectedHpf;
+};
+
+TEST_F (SlotOperations, ApplyingOldStatesTurnsTheirFilterOffValuesOff)
+{
+    for (auto c : { LegacyFilterCase { false, 0.0f }, LegacyFilterCase { true, 10.0f } })
+    {
+        ASSERT_TRUE (p.applyStateBlob (wrapXmlText (slotXml (paramElement ("hpfHz", "10.00005"), c.withSentinel))));
+        EXPECT_FLOAT_EQ (realValue (p, "hpfHz"), c.expectedHpf) << c.withSentinel;
+    }
+}
+
+TEST_F (SlotOperations, CapturingABaselineMarksTheSlotClean)
+{
+    p.captureSlotBaseline (0);
+    setReal (p, "globalMix", 40.0f);
+    ASSERT_TRUE (p.slotDirty[0].load());
+
+    p.captureSlotBaseline (0);
+    EXPECT_FALSE (p.slotDirty[0].load());
+    EXPECT_EQ (p.slotDirtyMask[0].load(), 0u);
+    EXPECT_EQ (p.dirtySuppressUntilMs.load(), 0);
+}
+
+TEST_F (SlotOperations, LoadingAPresetGivesTheActiveSlotItsKeyAndBaseline)
+{
+    p.selectSlotB();
+    setReal (p, "globalMix", 40.0f);
+    const auto generation = p.stateGeneration.load();
+
+    p.suppressDirtyTracking (60);
+    EXPECT_TRUE (p.isDirtySuppressionActive());
+    p.presetLoaded ("  User/Warm ");
+
+    EXPECT_EQ (p.getSlotPreset (1), "User/Warm");
+    EXPECT_EQ (p.getSlotPreset (0), "Factory/Default");
+    EXPECT_FALSE (p.slotDirty[1].load());
+    EXPECT_TRUE (p.slotHasBaseline[1].load());
+    EXPECT_FLOAT_EQ (p.slotBaseline[1][12].load(), p.apvts.getParameter ("globalMix")->getValue());
+    EXPECT_EQ (p.stateGeneration.load(), generation + 1);
+    EXPECT_FALSE (p.isDirtySuppressionActive());
+}
+} // namespace
