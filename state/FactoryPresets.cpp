@@ -12,7 +12,7 @@ namespace
 {
     bool holdsExactly (const juce::File& file, const ResourceBytes& bytes)
     {
-        if (!file.existsAsFile() || file.getSize() != bytes.size)
+        if (! file.existsAsFile() || file.getSize() != bytes.size)
             return false;
 
         juce::MemoryBlock content;
@@ -46,8 +46,8 @@ namespace
     // "./User/Mine.zuv" or "Factory/./Default.zuv" must never cost a user or a shipped preset.
     bool isRetirable (const juce::File& target, const juce::File& factoryFolder, const juce::Array<juce::File>& shipped)
     {
-        return target.isAChildOf (factoryFolder) && target.existsAsFile() && target.getFileExtension() == ".zuv" &&
-               !shipped.contains (target);
+        return target.isAChildOf (factoryFolder) && isRegularFile (target) && target.getFileExtension() == ".zuv" &&
+               ! shipped.contains (target);
     }
 
     // False when a file that should go could not be deleted.
@@ -60,11 +60,11 @@ namespace
         for (const auto& line : oldList)
         {
             const auto rel = normaliseRelativePresetPath (line);
-            if (!isValidShippedPresetPath (rel) || newList.contains (rel))
+            if (! isValidShippedPresetPath (rel) || newList.contains (rel))
                 continue;
 
             const auto target = presetsRoot.getChildFile (rel);
-            if (isRetirable (target, factoryFolder, shipped) && !target.deleteFile())
+            if (isRetirable (target, factoryFolder, shipped) && ! target.deleteFile())
                 ok = false;
         }
 
@@ -80,17 +80,17 @@ namespace
 
 const std::vector<ShippedPreset>& shippedPresets()
 {
-    static const std::vector<ShippedPreset> presets{
-        {"808 On Fire.zuv", "Factory/808 On Fire.zuv"},
-        {"Bass Madness.zuv", "Factory/Bass Madness.zuv"},
-        {"Classic Pedal Saturation.zuv", "Factory/Classic Pedal Saturation.zuv"},
-        {"Crunchy Drum Rooms.zuv", "Factory/Crunchy Drum Rooms.zuv"},
-        {"Default.zuv", "Factory/Default.zuv"},
-        {"Grindy Pedal.zuv", "Factory/Grindy Pedal.zuv"},
-        {"Kick Slammer.zuv", "Factory/Kick Slammer.zuv"},
-        {"Natural Crunch.zuv", "Factory/Natural Crunch.zuv"},
-        {"Slight Push.zuv", "Factory/Slight Push.zuv"},
-        {"Spitty Pedal.zuv", "Factory/Spitty Pedal.zuv"},
+    static const std::vector<ShippedPreset> presets {
+        { "808 On Fire.zuv", "Factory/808 On Fire.zuv" },
+        { "Bass Madness.zuv", "Factory/Bass Madness.zuv" },
+        { "Classic Pedal Saturation.zuv", "Factory/Classic Pedal Saturation.zuv" },
+        { "Crunchy Drum Rooms.zuv", "Factory/Crunchy Drum Rooms.zuv" },
+        { "Default.zuv", "Factory/Default.zuv" },
+        { "Grindy Pedal.zuv", "Factory/Grindy Pedal.zuv" },
+        { "Kick Slammer.zuv", "Factory/Kick Slammer.zuv" },
+        { "Natural Crunch.zuv", "Factory/Natural Crunch.zuv" },
+        { "Slight Push.zuv", "Factory/Slight Push.zuv" },
+        { "Spitty Pedal.zuv", "Factory/Spitty Pedal.zuv" },
     };
     return presets;
 }
@@ -99,7 +99,7 @@ ResourceBytes findResourceByFileName (const juce::String& fileName)
 {
     ResourceBytes bytes;
     bytes.data = BinaryData::getNamedResource (fileName.toRawUTF8(), bytes.size);
-    if (!bytes.isEmpty())
+    if (! bytes.isEmpty())
         return bytes;
 
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
@@ -130,8 +130,8 @@ juce::String normaliseRelativePresetPath (juce::String path)
 bool isValidShippedPresetPath (const juce::String& path)
 {
     const auto p = normaliseRelativePresetPath (path);
-    return p.containsChar ('/') && !p.endsWithChar ('/') && !p.contains ("..") && !p.containsChar (':') &&
-           !p.startsWithIgnoreCase ("User/");
+    return p.containsChar ('/') && ! p.endsWithChar ('/') && ! p.contains ("..") && ! p.containsChar (':') &&
+           ! p.startsWithIgnoreCase ("User/");
 }
 
 juce::String formatMarker (juce::StringArray relativePaths)
@@ -145,7 +145,7 @@ juce::String formatMarker (juce::StringArray relativePaths)
 
 bool refreshDefaultPresets (const juce::File& factoryFolder)
 {
-    if (!factoryFolder.isDirectory() && !factoryFolder.createDirectory().wasOk())
+    if (! factoryFolder.isDirectory() && ! factoryFolder.createDirectory().wasOk())
         return false;
 
     bool defaultRefreshed = false;
@@ -153,17 +153,17 @@ bool refreshDefaultPresets (const juce::File& factoryFolder)
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
         const auto fileName = fileNameOfResource (i);
-        if (!fileName.endsWithIgnoreCase (".zuv"))
+        if (! fileName.endsWithIgnoreCase (".zuv"))
             continue;
 
         const auto target = factoryFolder.getChildFile (fileName);
         const bool isDefault = fileName.equalsIgnoreCase ("Default.zuv");
-        if (!isDefault && target.existsAsFile())
+        if (! isDefault && target.existsAsFile())
             continue;
 
         ResourceBytes bytes;
         bytes.data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], bytes.size);
-        if (bytes.isEmpty() || !(target.exists() ? target : factoryFolder).hasWriteAccess())
+        if (bytes.isEmpty() || ! (target.exists() ? target : factoryFolder).hasWriteAccess())
             continue;
 
         if (writeFileAtomically (target, bytes.data, (size_t) bytes.size) && isDefault && target.existsAsFile() &&
@@ -176,10 +176,10 @@ bool refreshDefaultPresets (const juce::File& factoryFolder)
 
 bool installFactoryPresets (const juce::File& presetsRoot, const juce::File& factoryFolder)
 {
-    if (!presetsRoot.isDirectory() && !presetsRoot.createDirectory().wasOk())
+    if (! presetsRoot.isDirectory() && ! presetsRoot.createDirectory().wasOk())
         return false;
 
-    if (!presetsRoot.hasWriteAccess())
+    if (! presetsRoot.hasWriteAccess())
         return false;
 
     const auto marker = presetsRoot.getChildFile (markerFileName);
@@ -192,7 +192,7 @@ bool installFactoryPresets (const juce::File& presetsRoot, const juce::File& fac
     for (const auto& preset : shippedPresets())
     {
         const auto rel = normaliseRelativePresetPath (preset.relativePath);
-        if (!isValidShippedPresetPath (rel))
+        if (! isValidShippedPresetPath (rel))
         {
             failed = true;
             continue;
@@ -201,17 +201,17 @@ bool installFactoryPresets (const juce::File& presetsRoot, const juce::File& fac
 
         const auto bytes = findResourceByFileName (preset.fileName);
         const auto target = presetsRoot.getChildFile (rel);
-        if (bytes.isEmpty() || !target.isAChildOf (presetsRoot))
+        if (bytes.isEmpty() || ! target.isAChildOf (presetsRoot))
         {
             failed = true;
             continue;
         }
 
         shipped.add (target);
-        failed = !installShippedPreset (target, bytes) || failed;
+        failed = ! installShippedPreset (target, bytes) || failed;
     }
 
-    if (failed || !retireUnshipped (oldList, newList, presetsRoot, factoryFolder, shipped))
+    if (failed || ! retireUnshipped (oldList, newList, presetsRoot, factoryFolder, shipped))
         return false;
 
     const auto text = formatMarker (newList);

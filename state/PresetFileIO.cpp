@@ -1,5 +1,9 @@
 #include "state/PresetFileIO.h"
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace talve::presets
 {
 namespace
@@ -7,15 +11,25 @@ namespace
     constexpr size_t streamBufferBytes = 32768;
 } // namespace
 
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file.existsAsFile();
+#else
+    struct stat info;
+    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
+}
+
 bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
 {
     out.reset();
 
-    if (!file.existsAsFile() || file.getSize() > maxBytes)
+    if (! isRegularFile (file) || file.getSize() > maxBytes)
         return false;
 
     juce::FileInputStream in (file);
-    if (!in.openedOk())
+    if (! in.openedOk())
         return false;
 
     // Read one byte more than allowed, in case the file grew since its size was taken.
@@ -38,7 +52,7 @@ juce::File createTemporarySibling (const juce::File& target)
     {
         auto candidate = folder.getChildFile ("." + target.getFileName() + "." +
                                               juce::String::toHexString (random.nextInt64()) + ".tmp");
-        if (!candidate.exists())
+        if (! candidate.exists())
             return candidate;
     }
 }
@@ -49,13 +63,13 @@ WriteOutcome writeThroughTemporary (const juce::File& target, const std::functio
 
     {
         juce::FileOutputStream out (temporary.getFile(), streamBufferBytes);
-        if (!out.openedOk())
+        if (! out.openedOk())
             return WriteOutcome::openFailed;
 
         const bool wrote = write (out);
         out.flush();
 
-        if (!wrote || out.getStatus().failed())
+        if (! wrote || out.getStatus().failed())
             return WriteOutcome::writeFailed;
     }
 
@@ -68,10 +82,10 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t siz
         return false;
 
     const auto parent = target.getParentDirectory();
-    if (!parent.isDirectory() && !parent.createDirectory().wasOk())
+    if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
         return false;
 
-    if (!parent.hasWriteAccess())
+    if (! parent.hasWriteAccess())
         return false;
 
     const auto outcome =

@@ -10,6 +10,9 @@ namespace talve::presets
 // Preset files and the marker are a few hundred bytes; anything bigger is not ours.
 inline constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 
+// A plain file: not a folder, pipe or device, which could block or never end when read.
+bool isRegularFile (const juce::File& file);
+
 // The whole file when it is a regular file of at most maxBytes; false otherwise.
 bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out);
 

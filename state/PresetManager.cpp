@@ -38,18 +38,18 @@ const char* messageForStatus (int status)
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 {
     juce::MemoryBlock content;
-    if (!talve::presets::readFileBounded (file, talve::presets::maxPresetFileBytes, content))
+    if (! talve::presets::readFileBounded (file, talve::presets::maxPresetFileBytes, content))
         return {};
 
     const auto text = juce::String::createStringFromData (content.getData(), (int) content.getSize());
-    if (!talve::xml::isNestingDepthWithin (text, maxPresetDepth))
+    if (! talve::xml::isNestingDepthWithin (text, maxPresetDepth))
         return {};
 
     return juce::parseXML (text);
 }
 } // namespace
 
-PresetSaveResult PresetSaveResult::withStatus (int status) { return {status, messageForStatus (status)}; }
+PresetSaveResult PresetSaveResult::withStatus (int status) { return { status, messageForStatus (status) }; }
 
 //==============================================================================
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& productName,
@@ -74,11 +74,11 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
     , presetLoaded (std::move (presetLoadedCallback))
 {
     // Failures here only show as the flag; the plug-in starts regardless.
-    for (const auto& folder : {presetsRoot, factoryFolder, userFolder})
+    for (const auto& folder : { presetsRoot, factoryFolder, userFolder })
         folder.createDirectory();
 
     refreshDefaultPresetOnce();
-    factoryPresetUpdateFailed = !talve::presets::installFactoryPresets (presetsRoot, factoryFolder);
+    factoryPresetUpdateFailed = ! talve::presets::installFactoryPresets (presetsRoot, factoryFolder);
 
     const auto defaultFile = getFileForKey (defaultPresetKey);
     if (defaultFile.existsAsFile())
@@ -96,17 +96,17 @@ juce::File PresetManager::getDefaultPresetsRoot (const juce::String& productName
 void PresetManager::refreshDefaultPresetOnce()
 {
     bool expected = false;
-    if (!defaultPresetRefreshed.compare_exchange_strong (expected, true))
+    if (! defaultPresetRefreshed.compare_exchange_strong (expected, true))
         return;
 
-    if (!factoryFolder.isDirectory() && !factoryFolder.createDirectory().wasOk())
+    if (! factoryFolder.isDirectory() && ! factoryFolder.createDirectory().wasOk())
         return;
 
     const bool refreshed = talve::presets::refreshDefaultPresets (factoryFolder);
     const auto defaultFile = factoryFolder.getChildFile ("Default.zuv");
 
     // Without the embedded default, the defaults of the parameters stand in for it.
-    if (!(refreshed && defaultFile.existsAsFile() && defaultFile.getSize() > 0))
+    if (! (refreshed && defaultFile.existsAsFile() && defaultFile.getSize() > 0))
         savePresetFile (defaultFile);
 }
 
@@ -136,7 +136,7 @@ juce::File PresetManager::getFileForKey (const juce::String& key) const
 
 juce::String PresetManager::getKeyForFile (const juce::File& file) const
 {
-    if (!file.isAChildOf (presetsRoot))
+    if (! file.isAChildOf (presetsRoot))
         return file.getFileNameWithoutExtension();
 
     const auto rel = file.getRelativePathFrom (presetsRoot).upToLastOccurrenceOf (".zuv", false, false);
@@ -150,18 +150,18 @@ juce::String PresetManager::getKeyForFile (const juce::File& file) const
 //==============================================================================
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File() || ! file.existsAsFile())
         return false;
 
     const auto xml = readPresetXml (file);
-    if (xml == nullptr || !talve::state::validatePresetXml (*xml, apvts))
+    if (xml == nullptr || ! talve::state::validatePresetXml (*xml, apvts))
         return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (!tree.isValid() || tree.getType() != apvts.state.getType())
+    if (! tree.isValid() || tree.getType() != apvts.state.getType())
         return false;
 
-    if (!talve::state::sanitiseParameterTree (tree, apvts, {}))
+    if (! talve::state::sanitiseParameterTree (tree, apvts, {}))
         return false;
 
     if (suppressDirtyTracking)
@@ -198,10 +198,10 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& target)
         return PresetSaveResult::withStatus (3);
 
     const auto parent = target.getParentDirectory();
-    if (!parent.isDirectory() && !parent.createDirectory().wasOk())
+    if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
         return PresetSaveResult::withStatus (2);
 
-    if (!(target.existsAsFile() ? target : parent).hasWriteAccess())
+    if (! (target.existsAsFile() ? target : parent).hasWriteAccess())
         return PresetSaveResult::withStatus (3);
 
     auto state = apvts.copyState();

@@ -52,7 +52,7 @@ public:
     PresetSaveResult savePresetFile (const juce::File& target);
 
     // Set by every construction that could not install or retire the factory presets.
-    static inline std::atomic<bool> factoryPresetUpdateFailed{false};
+    static inline std::atomic<bool> factoryPresetUpdateFailed { false };
 
 private:
     juce::AudioProcessorValueTreeState& apvts;
@@ -67,7 +67,7 @@ private:
     std::function<void (const juce::String&)> presetLoaded;
 
     // The first preset manager of the process alone refreshes Default.zuv.
-    static inline std::atomic<bool> defaultPresetRefreshed{false};
+    static inline std::atomic<bool> defaultPresetRefreshed { false };
 
     void refreshDefaultPresetOnce();
     void applyKeepingBypass (juce::ValueTree& tree);

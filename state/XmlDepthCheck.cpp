@@ -22,7 +22,7 @@ namespace
     {
         const auto length = (int) std::strlen (terminator);
 
-        for (; !p.isEmpty(); ++p)
+        for (; ! p.isEmpty(); ++p)
         {
             if (startsWith (p, terminator))
             {
@@ -61,7 +61,7 @@ namespace
     {
         ++p;
 
-        for (auto* named : {"amp;", "quot;", "apos;", "lt;", "gt;"})
+        for (auto* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
         {
             const auto length = (int) std::strlen (named);
             if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (named), length) == 0)
@@ -83,7 +83,7 @@ namespace
         for (; *p != ';'; ++p)
         {
             const bool isDigit = hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9');
-            if (!isDigit || ++digits > 8)
+            if (! isDigit || ++digits > 8)
                 return false;
         }
 
@@ -96,7 +96,7 @@ namespace
     {
         const auto quote = p.getAndAdvance();
 
-        while (!p.isEmpty())
+        while (! p.isEmpty())
         {
             if (*p == quote)
             {
@@ -106,7 +106,7 @@ namespace
 
             if (*p == '&')
             {
-                if (!skipEntity (p))
+                if (! skipEntity (p))
                     return false;
             }
             else
@@ -158,7 +158,7 @@ namespace
 
             ++p;
             skipSpace (p);
-            if ((*p != '"' && *p != '\'') || !skipQuotedValue (p))
+            if ((*p != '"' && *p != '\'') || ! skipQuotedValue (p))
                 return Tag::refused;
         }
     }
@@ -169,11 +169,11 @@ bool isNestingDepthWithin (const juce::String& text, int maxDepth)
     auto p = text.getCharPointer();
     int depth = 0;
 
-    while (!p.isEmpty())
+    while (! p.isEmpty())
     {
         if (*p == '&')
         {
-            if (!skipEntity (p))
+            if (! skipEntity (p))
                 return false;
         }
         else if (*p != '<')

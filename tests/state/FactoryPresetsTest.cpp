@@ -5,10 +5,10 @@ namespace
 using FactoryPresets = PresetManagerFixture;
 namespace presets = talve::presets;
 
-const char* const shippedNames[] = {"808 On Fire.zuv",        "Bass Madness.zuv",   "Classic Pedal Saturation.zuv",
-                                    "Crunchy Drum Rooms.zuv", "Default.zuv",        "Grindy Pedal.zuv",
-                                    "Kick Slammer.zuv",       "Natural Crunch.zuv", "Slight Push.zuv",
-                                    "Spitty Pedal.zuv"};
+const char* const shippedNames[] = { "808 On Fire.zuv",        "Bass Madness.zuv",   "Classic Pedal Saturation.zuv",
+                                     "Crunchy Drum Rooms.zuv", "Default.zuv",        "Grindy Pedal.zuv",
+                                     "Kick Slammer.zuv",       "Natural Crunch.zuv", "Slight Push.zuv",
+                                     "Spitty Pedal.zuv" };
 
 const char* const expectedMarker = "Factory/808 On Fire.zuv\n"
                                    "Factory/Bass Madness.zuv\n"
@@ -47,11 +47,11 @@ TEST_F (FactoryPresets, FirstStartInstallsTheTenPresetsAndTheMarker)
         // Two presets ship with LF line ends, the others with CR LF; the copies keep them.
         const auto text = onDisk.toString();
         const bool lfOnly = juce::String (name) == "Default.zuv" || juce::String (name) == "Kick Slammer.zuv";
-        EXPECT_EQ (text.contains ("\r\n"), !lfOnly) << name;
+        EXPECT_EQ (text.contains ("\r\n"), ! lfOnly) << name;
     }
 
     EXPECT_EQ (markerText (root), expectedMarker);
-    EXPECT_EQ (events, (std::vector<std::string>{"suppress 60", "loaded Factory/Default"}));
+    EXPECT_EQ (events, (std::vector<std::string> { "suppress 60", "loaded Factory/Default" }));
 }
 
 TEST_F (FactoryPresets, RewriteAlteredOrMissingPresetsAndLeaveMatchingOnesAlone)
@@ -84,7 +84,7 @@ TEST_F (FactoryPresets, RetireOnlyFactoryFilesThatAreNoLongerShipped)
     const auto oldPreset = root / "Factory/Old Preset.zuv";
     const auto oldInSubfolder = root / "Factory/Sub/Older.zuv";
     const auto outside = temp / "Outside.zuv";
-    for (const auto& file : {mine, copiedByHand, notes, oldPreset, oldInSubfolder, outside})
+    for (const auto& file : { mine, copiedByHand, notes, oldPreset, oldInSubfolder, outside })
         writeText (file, "<kept " + file.getFileName() + ">");
 
     const char* const markerLines[] = {
@@ -113,7 +113,7 @@ TEST_F (FactoryPresets, RetireOnlyFactoryFilesThatAreNoLongerShipped)
 
     EXPECT_FALSE (oldPreset.exists());
     EXPECT_FALSE (oldInSubfolder.exists());
-    for (const auto& file : {mine, copiedByHand, notes, outside})
+    for (const auto& file : { mine, copiedByHand, notes, outside })
         EXPECT_EQ (file.loadFileAsString(), "<kept " + file.getFileName() + ">") << file.getFullPathName();
     for (const auto* name : shippedNames)
         EXPECT_EQ (readBytes (root.getChildFile ("Factory").getChildFile (name)), embeddedPreset (name)) << name;
@@ -182,16 +182,16 @@ TEST (FactoryPresetPaths, NormaliseAndCheckMarkerLines)
         bool valid;
     };
     const Case cases[] = {
-        {"Factory/Default.zuv", "Factory/Default.zuv", true},
-        {"  Factory\\Default.zuv  ", "Factory/Default.zuv", true},
-        {"///Factory////Default.zuv", "Factory/Default.zuv", true},
-        {"Default.zuv", "Default.zuv", false},
-        {"User/Mine.zuv", "User/Mine.zuv", false},
-        {"user\\Mine.zuv", "user/Mine.zuv", false},
-        {"Factory/../User/Mine.zuv", "Factory/../User/Mine.zuv", false},
-        {"C:/Factory/Default.zuv", "C:/Factory/Default.zuv", false},
-        {"Factory/", "Factory/", false},
-        {"", "", false},
+        { "Factory/Default.zuv", "Factory/Default.zuv", true },
+        { "  Factory\\Default.zuv  ", "Factory/Default.zuv", true },
+        { "///Factory////Default.zuv", "Factory/Default.zuv", true },
+        { "Default.zuv", "Default.zuv", false },
+        { "User/Mine.zuv", "User/Mine.zuv", false },
+        { "user\\Mine.zuv", "user/Mine.zuv", false },
+        { "Factory/../User/Mine.zuv", "Factory/../User/Mine.zuv", false },
+        { "C:/Factory/Default.zuv", "C:/Factory/Default.zuv", false },
+        { "Factory/", "Factory/", false },
+        { "", "", false },
     };
 
     for (const auto& c : cases)
@@ -203,7 +203,7 @@ TEST (FactoryPresetPaths, NormaliseAndCheckMarkerLines)
 
 TEST (FactoryPresetResources, AreFoundByFileNameInAnyCase)
 {
-    for (const auto* name : {"Default.zuv", "default.ZUV", "808 On Fire.zuv"})
+    for (const auto* name : { "Default.zuv", "default.ZUV", "808 On Fire.zuv" })
         EXPECT_FALSE (presets::findResourceByFileName (name).isEmpty()) << name;
 
     EXPECT_TRUE (presets::findResourceByFileName ("Missing.zuv").isEmpty());

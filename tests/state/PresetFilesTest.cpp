@@ -2,6 +2,8 @@
 
 #include "state/PresetFileIO.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 using PresetLoading = PresetManagerFixture;
@@ -16,7 +18,7 @@ TEST_F (PresetLoading, AppliesThePresetAndKeepsTheLiveBypass)
         float liveBypass;
         const char* presetBypass;
     };
-    for (const auto& c : {Case{1.0f, "0.0"}, Case{0.0f, "1.0"}})
+    for (const auto& c : { Case { 1.0f, "0.0" }, Case { 0.0f, "1.0" } })
     {
         const auto file = root / "User/Hot.zuv";
         writeText (file, defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\"")
@@ -50,7 +52,7 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
         }
         std::atomic<bool>& flag;
         std::vector<std::string>& events;
-    } spy{processor.isApplyingState, events};
+    } spy { processor.isApplyingState, events };
 
     processor.apvts.addParameterListener ("talveDrive", &spy);
     events.clear();
@@ -58,7 +60,7 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
     processor.apvts.removeParameterListener ("talveDrive", &spy);
 
     ASSERT_TRUE (loaded);
-    EXPECT_EQ (events, (std::vector<std::string>{"suppress 60", "changed while applying", "loaded User/Hot"}));
+    EXPECT_EQ (events, (std::vector<std::string> { "suppress 60", "changed while applying", "loaded User/Hot" }));
     EXPECT_FALSE (processor.isApplyingState.load());
 }
 
@@ -89,20 +91,20 @@ TEST_F (PresetLoading, RefusesBadFilesAndChangesNothing)
         juce::String text;
     };
     const Case cases[] = {
-        {"value that is not a number", defaultPresetWith ("value=\"5.0\"", "value=\"abc\"")},
-        {"unknown parameter", defaultPresetWith ("id=\"talveDrive\"", "id=\"talveDrivel\"")},
-        {"foreign element", defaultPresetWith ("<PARAM id=\"bypassOn\"", "<OTHER/><PARAM id=\"bypassOn\"")},
-        {"other root", defaultPresetWith ("TALVEParamsV1", "TALVEStateV1")},
-        {"repeated parameter with two values",
-         defaultPresetWith ("<PARAM id=\"bypassOn\"",
-                            "<PARAM id=\"talveDrive\" value=\"7.0\"/><PARAM id=\"bypassOn\"")},
-        {"not XML", "drive = 9"},
-        {"empty", ""},
-        {"nested beyond reason", deep},
-        {"document type", "<!DOCTYPE TALVEParamsV1 SYSTEM \"/etc/passwd\">" +
-                              defaultPresetWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "")},
-        {"over a mebibyte",
-         defaultPresetWith ("\n\n<TALVE", "\n\n<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->\n<TALVE")},
+        { "value that is not a number", defaultPresetWith ("value=\"5.0\"", "value=\"abc\"") },
+        { "unknown parameter", defaultPresetWith ("id=\"talveDrive\"", "id=\"talveDrivel\"") },
+        { "foreign element", defaultPresetWith ("<PARAM id=\"bypassOn\"", "<OTHER/><PARAM id=\"bypassOn\"") },
+        { "other root", defaultPresetWith ("TALVEParamsV1", "TALVEStateV1") },
+        { "repeated parameter with two values",
+          defaultPresetWith ("<PARAM id=\"bypassOn\"",
+                             "<PARAM id=\"talveDrive\" value=\"7.0\"/><PARAM id=\"bypassOn\"") },
+        { "not XML", "drive = 9" },
+        { "empty", "" },
+        { "nested beyond reason", deep },
+        { "document type", "<! DOCTYPE TALVEParamsV1 SYSTEM \"/etc/passwd\">" +
+                               defaultPresetWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "") },
+        { "over a mebibyte",
+          defaultPresetWith ("\n\n<TALVE", "\n\n<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->\n<TALVE") },
     };
 
     setValue ("talveDrive", 2.0f);
@@ -117,8 +119,17 @@ TEST_F (PresetLoading, RefusesBadFilesAndChangesNothing)
         EXPECT_TRUE (events.empty()) << c.name;
     }
 
-    for (const auto& missing : {juce::File(), root / "User/Missing.zuv", root / "User"})
+    for (const auto& missing : { juce::File(), root / "User/Missing.zuv", root / "User" })
         EXPECT_FALSE (presets.loadPresetFile (missing)) << missing.getFullPathName();
+}
+
+TEST_F (PresetLoading, RefusesAPipeWithoutWaitingForIt)
+{
+    auto& presets = makeManager();
+    const auto pipe = root / "User/Pipe.zuv";
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    EXPECT_FALSE (presets.loadPresetFile (pipe));
 }
 
 TEST_F (PresetLoading, AcceptsTheSizeLimitItself)
@@ -141,7 +152,7 @@ TEST_F (PresetSaving, WritesTheFactoryFormatByteForByte)
 
     // Loading a shipped preset and saving it again gives back the shipped bytes (for
     // presets whose values survive the parameters' own rounding unchanged).
-    for (const auto* name : {"Grindy Pedal", "Slight Push", "Spitty Pedal"})
+    for (const auto* name : { "Grindy Pedal", "Slight Push", "Spitty Pedal" })
     {
         ASSERT_TRUE (presets.loadPresetFile (presets.getFileForKey (juce::String ("Factory/") + name))) << name;
 
@@ -198,9 +209,9 @@ TEST_F (PresetSaving, ReportsFailuresWithTheirMessages)
         const char* message;
     };
     const Case cases[] = {
-        {temp / "plain-file/Below/Song.zuv", 2, "Failed to create preset parent directory."},
-        {juce::File(), 3, "Write access denied for preset target."},
-        {occupied, 6, "Failed to replace preset target with temporary file."},
+        { temp / "plain-file/Below/Song.zuv", 2, "Failed to create preset parent directory." },
+        { juce::File(), 3, "Write access denied for preset target." },
+        { occupied, 6, "Failed to replace preset target with temporary file." },
     };
 
     for (const auto& c : cases)
@@ -233,13 +244,13 @@ TEST_F (PresetSaving, RefusesAReadOnlyTarget)
 TEST (PresetSaveResult, CarriesTheFixedMessageOfEachStatus)
 {
     const std::pair<int, const char*> table[] = {
-        {0, ""},
-        {2, "Failed to create preset parent directory."},
-        {3, "Write access denied for preset target."},
-        {4, "Failed to open temporary preset file."},
-        {5, "Failed while writing temporary preset file."},
-        {6, "Failed to replace preset target with temporary file."},
-        {7, "Could not serialise preset state."},
+        { 0, "" },
+        { 2, "Failed to create preset parent directory." },
+        { 3, "Write access denied for preset target." },
+        { 4, "Failed to open temporary preset file." },
+        { 5, "Failed while writing temporary preset file." },
+        { 6, "Failed to replace preset target with temporary file." },
+        { 7, "Could not serialise preset state." },
     };
 
     for (const auto& [status, message] : table)

@@ -15,17 +15,17 @@ TEST_F (PresetKeys, LeadFromKeysToFilesBelowTheRoot)
         const char* relativePath;
     };
     const Case cases[] = {
-        {"Factory/Default", "Factory/Default.zuv"},
-        {" Factory/Default.zuv ", "Factory/Default.zuv"},
-        {"User/Song", "User/Song.zuv"},
-        {"Mine", "User/Mine.zuv"},
-        {" Mine.zuv ", "User/Mine.zuv"},
-        {"Default", "Default.zuv"},
-        {"Crunch.ZUV", "Crunch.ZUV.zuv"},
-        {"a.zuv.zuv", "a.zuv.zuv"},
-        {"Factory/Deep/Er/Preset", "Factory/Deep/Er/Preset.zuv"},
-        {"Factory/./Default", "Factory/Default.zuv"},
-        {"User/../Factory/Default", "Factory/Default.zuv"},
+        { "Factory/Default", "Factory/Default.zuv" },
+        { " Factory/Default.zuv ", "Factory/Default.zuv" },
+        { "User/Song", "User/Song.zuv" },
+        { "Mine", "User/Mine.zuv" },
+        { " Mine.zuv ", "User/Mine.zuv" },
+        { "Default", "Default.zuv" },
+        { "Crunch.ZUV", "Crunch.ZUV.zuv" },
+        { "a.zuv.zuv", "a.zuv.zuv" },
+        { "Factory/Deep/Er/Preset", "Factory/Deep/Er/Preset.zuv" },
+        { "Factory/./Default", "Factory/Default.zuv" },
+        { "User/../Factory/Default", "Factory/Default.zuv" },
     };
 
     for (const auto& c : cases)
@@ -36,8 +36,8 @@ TEST_F (PresetKeys, RefuseKeysThatLeadOutsideTheRoot)
 {
     auto& presets = makeManager();
 
-    for (const auto* key : {"/abs/x", "/", "~/x", "~", "~root/x", "User/../../x", "../x", "./../x",
-                            "Factory/../../../etc/passwd", "User/../../.."})
+    for (const auto* key : { "/abs/x", "/", "~/x", "~", "~root/x", "User/../../x", "../x", "./../x",
+                             "Factory/../../../etc/passwd", "User/../../.." })
         EXPECT_EQ (presets.getFileForKey (key), juce::File()) << key;
 }
 
@@ -51,12 +51,12 @@ TEST_F (PresetKeys, LeadFromFilesToKeys)
         const char* key;
     };
     const Case cases[] = {
-        {root / "User/Song.zuv", "User/Song"},
-        {root / "Factory/Default.zuv", "Factory/Default"},
-        {root / "Factory/Deep/Preset.zuv", "Factory/Deep/Preset"},
-        {root / "Loose.zuv", "Loose"},
-        {temp / "Elsewhere/Song.zuv", "Song"},
-        {juce::File ("/Song.zuv"), "Song"},
+        { root / "User/Song.zuv", "User/Song" },
+        { root / "Factory/Default.zuv", "Factory/Default" },
+        { root / "Factory/Deep/Preset.zuv", "Factory/Deep/Preset" },
+        { root / "Loose.zuv", "Loose" },
+        { temp / "Elsewhere/Song.zuv", "Song" },
+        { juce::File ("/Song.zuv"), "Song" },
     };
 
     for (const auto& c : cases)
@@ -69,7 +69,7 @@ TEST_F (PresetKeys, LeadBackToTheSameFile)
     writeText (root / "User/Song.zuv", "x");
 
     for (const auto* relativePath :
-         {"Factory/Default.zuv", "User/Song.zuv", "User/Sub/Deeper.zuv", "Top.zuv", "Factory/With Blanks.zuv"})
+         { "Factory/Default.zuv", "User/Song.zuv", "User/Sub/Deeper.zuv", "Top.zuv", "Factory/With Blanks.zuv" })
     {
         const auto file = root.getChildFile (relativePath);
         EXPECT_EQ (presets.getFileForKey (presets.getKeyForFile (file)), file) << relativePath;
