@@ -59,18 +59,23 @@ TEST_F (FactoryPresets, RewriteAlteredOrMissingPresetsAndLeaveMatchingOnesAlone)
     auto& first = makeManager();
     const auto altered = first.factoryFolder.getChildFile ("Bass Madness.zuv");
     const auto missing = first.factoryFolder.getChildFile ("Slight Push.zuv");
-    const auto untouched = first.factoryFolder.getChildFile ("Grindy Pedal.zuv");
+    // The processor made first claimed the once-per-process refresh of Default.zuv, so
+    // a later instance leaves a matching default alone as well.
+    const juce::File untouched[] = { first.factoryFolder.getChildFile ("Grindy Pedal.zuv"),
+                                     first.factoryFolder.getChildFile ("Default.zuv") };
 
     writeText (altered, defaultPresetWith ("value=\"5.0\"", "value=\"1.0\""));
     missing.deleteFile();
     const auto longAgo = juce::Time (2001, 0, 1, 12, 0);
-    ASSERT_TRUE (untouched.setLastModificationTime (longAgo));
+    for (const auto& file : untouched)
+        ASSERT_TRUE (file.setLastModificationTime (longAgo));
 
     makeManager();
 
     EXPECT_EQ (readBytes (altered), embeddedPreset ("Bass Madness.zuv"));
     EXPECT_EQ (readBytes (missing), embeddedPreset ("Slight Push.zuv"));
-    EXPECT_EQ (untouched.getLastModificationTime(), longAgo);
+    for (const auto& file : untouched)
+        EXPECT_EQ (file.getLastModificationTime(), longAgo) << file.getFileName();
     EXPECT_FALSE (PresetManager::factoryPresetUpdateFailed);
 }
 
