@@ -5,22 +5,72 @@
 #include <atomic>
 #include <functional>
 
-// Preset folders, preset files and the factory presets.
+// What saving a preset gives: status 0 with no message, or a failure status
+// (2 to 7) with its fixed message.
+struct PresetSaveResult
+{
+    int status = 0;
+    juce::String message;
+
+    bool wasOk() const noexcept { return status == 0; }
+
+    // The result for a status with its message; unknown statuses get no message.
+    static PresetSaveResult withStatus (int status);
+};
+
+// Preset folders, preset files and the factory presets. Presets are ".zuv" files
+// below the presets root, named by their key: the path relative to the root
+// without the extension, such as "Factory/Default".
 class PresetManager
 {
 public:
-    PresetManager (juce::AudioProcessorValueTreeState& state,
-                   const juce::String& productName,
-                   std::atomic<bool>* applyingStateFlag,
-                   std::function<void (int)> suppressDirtyTrackingCallback,
+    // Uses the user's presets folder for productName.
+    PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& productName,
+                   std::atomic<bool>* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
                    std::function<void (const juce::String&)> presetLoadedCallback);
+
+    // Uses presetsRootFolder as the presets root.
+    PresetManager (juce::AudioProcessorValueTreeState& state, const juce::File& presetsRootFolder,
+                   std::atomic<bool>* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
+                   std::function<void (const juce::String&)> presetLoadedCallback);
+
+    // The user's presets folder: application data, "zuvrik", the product, "Presets".
+    static juce::File getDefaultPresetsRoot (const juce::String& productName);
+
+    // The file of a key; it need not exist. An empty File for a key that would lead
+    // outside the presets root.
+    juce::File getFileForKey (const juce::String& key) const;
+
+    // The key of a file; a file outside the presets root gets its bare name.
+    juce::String getKeyForFile (const juce::File& file) const;
+
+    // Loads a preset file into the parameters, keeping the live bypass. False (and
+    // nothing changed) when the file is missing, too big or not a valid preset.
+    bool loadPresetFile (const juce::File& file);
+
+    // Writes the live parameters to target through a temporary file.
+    PresetSaveResult savePresetFile (const juce::File& target);
+
+    // Set by every construction that could not install or retire the factory presets.
+    static inline std::atomic<bool> factoryPresetUpdateFailed { false };
 
 private:
     juce::AudioProcessorValueTreeState& apvts;
-    juce::String product;
     std::atomic<bool>* isApplyingState;
+
+public:
+    // Read by the editor.
+    const juce::File presetsRoot, factoryFolder, userFolder;
+
+private:
     std::function<void (int)> suppressDirtyTracking;
     std::function<void (const juce::String&)> presetLoaded;
+
+    // The first preset manager of the process alone refreshes Default.zuv.
+    static inline std::atomic<bool> defaultPresetRefreshed { false };
+
+    void refreshDefaultPresetOnce();
+    void applyKeepingBypass (juce::ValueTree& tree);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -140,6 +140,7 @@ TEST_F (ChangeTracking, ChangesDuringAStateApplicationWaitForTheRecompute)
 TEST_F (ChangeTracking, NoBaselineMeansNothingIsMarkedChanged)
 {
     CountingProcessor fresh;
+    fresh.setSlotInfo (0, "Factory/Default", false, false, {}); // forget the start-up preset's baseline
     setReal (fresh, "talveDrive", 8.0f);
     fresh.tick();
     EXPECT_EQ (fresh.slotDirtyMask[0].load(), 0u);

@@ -76,6 +76,7 @@ TEST_F (HostState, RoundTripsBothSlotsKeysBaselinesFlagsAndTheActiveSlot)
     const auto written = snapshot (p);
 
     BrelkTalveAudioProcessor restored;
+    const auto generationBefore = restored.stateGeneration.load();
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
     auto got = snapshot (restored);
 
@@ -92,7 +93,7 @@ TEST_F (HostState, RoundTripsBothSlotsKeysBaselinesFlagsAndTheActiveSlot)
         EXPECT_NEAR (got.values[i], written.values[i], 1e-6) << "parameter " << i;
     EXPECT_FLOAT_EQ (realValue (restored, "bypassOn"), 1.0f);
     EXPECT_EQ (restored.uiShortcutsEnabled.load() & 1, 0);
-    EXPECT_EQ (got.generation, 1);
+    EXPECT_EQ (got.generation, generationBefore + 1);
 
     restored.selectSlotA();
     EXPECT_FLOAT_EQ (realValue (restored, "globalMix"), 30.0f);

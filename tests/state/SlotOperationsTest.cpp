@@ -169,7 +169,7 @@ TEST_F (SlotOperations, SlotInfoCleansKeyBaselineAndFlags)
 
 TEST_F (SlotOperations, FreshBaselineFormatsAsThirteenZeros)
 {
-    EXPECT_EQ (p.formatSlotBaseline (0), juce::StringArray::fromTokens ("0.0000000 0.0000000 0.0000000 0.0000000 "
+    EXPECT_EQ (p.formatSlotBaseline (1), juce::StringArray::fromTokens ("0.0000000 0.0000000 0.0000000 0.0000000 "
                                                                         "0.0000000 0.0000000 0.0000000 0.0000000 "
                                                                         "0.0000000 0.0000000 0.0000000 0.0000000 "
                                                                         "0.0000000",

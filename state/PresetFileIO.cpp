@@ -1,0 +1,96 @@
+#include "state/PresetFileIO.h"
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace talve::presets
+{
+namespace
+{
+    constexpr size_t streamBufferBytes = 32768;
+} // namespace
+
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file.existsAsFile();
+#else
+    struct stat info;
+    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
+}
+
+bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
+{
+    out.reset();
+
+    if (! isRegularFile (file) || file.getSize() > maxBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+
+    // Read one byte more than allowed, in case the file grew since its size was taken.
+    const auto read = in.readIntoMemoryBlock (out, (ssize_t) maxBytes + 1);
+    if (in.getStatus().failed() || (juce::int64) read > maxBytes)
+    {
+        out.reset();
+        return false;
+    }
+
+    return true;
+}
+
+juce::File createTemporarySibling (const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+    auto& random = juce::Random::getSystemRandom();
+
+    for (;;)
+    {
+        auto candidate = folder.getChildFile ("." + target.getFileName() + "." +
+                                              juce::String::toHexString (random.nextInt64()) + ".tmp");
+        if (! candidate.exists())
+            return candidate;
+    }
+}
+
+WriteOutcome writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    const juce::TemporaryFile temporary (target, createTemporarySibling (target));
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), streamBufferBytes);
+        if (! out.openedOk())
+            return WriteOutcome::openFailed;
+
+        const bool wrote = write (out);
+        out.flush();
+
+        if (! wrote || out.getStatus().failed())
+            return WriteOutcome::writeFailed;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary() ? WriteOutcome::written : WriteOutcome::replaceFailed;
+}
+
+bool writeFileAtomically (const juce::File& target, const void* data, size_t size)
+{
+    if (data == nullptr || size == 0 || target == juce::File())
+        return false;
+
+    const auto parent = target.getParentDirectory();
+    if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
+        return false;
+
+    if (! parent.hasWriteAccess())
+        return false;
+
+    const auto outcome =
+        writeThroughTemporary (target, [&] (juce::OutputStream& out) { return out.write (data, size); });
+
+    return outcome == WriteOutcome::written && target.existsAsFile() && target.getSize() == (juce::int64) size;
+}
+} // namespace talve::presets

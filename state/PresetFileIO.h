@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// Reading and replacing the small files below the presets folder.
+namespace talve::presets
+{
+// Preset files and the marker are a few hundred bytes; anything bigger is not ours.
+inline constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+// A plain file: not a folder, pipe or device, which could block or never end when read.
+bool isRegularFile (const juce::File& file);
+
+// The whole file when it is a regular file of at most maxBytes; false otherwise.
+bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out);
+
+// A fresh sibling of target for writing it safely. Its name starts with a dot and
+// ends in ".tmp", so one left behind by a crash is never taken for a preset.
+juce::File createTemporarySibling (const juce::File& target);
+
+enum class WriteOutcome
+{
+    written,
+    openFailed,
+    writeFailed,
+    replaceFailed
+};
+
+// Streams write's output into a temporary sibling and then renames it over target,
+// so readers see either the old or the new file. The temporary file is gone on return.
+WriteOutcome writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+
+// Writes the bytes to target through a temporary file. True only when target then
+// holds exactly size bytes; a failure leaves an existing target as it was.
+bool writeFileAtomically (const juce::File& target, const void* data, size_t size);
+} // namespace talve::presets

@@ -1,0 +1,282 @@
+#include "PresetManagerFixture.h"
+
+#include "state/PresetFileIO.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+using PresetLoading = PresetManagerFixture;
+using PresetSaving = PresetManagerFixture;
+
+TEST_F (PresetLoading, AppliesThePresetAndKeepsTheLiveBypass)
+{
+    auto& presets = makeManager();
+
+    struct Case
+    {
+        float liveBypass;
+        const char* presetBypass;
+    };
+    for (const auto& c : { Case { 1.0f, "0.0" }, Case { 0.0f, "1.0" } })
+    {
+        const auto file = root / "User/Hot.zuv";
+        writeText (file, defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\"")
+                             .replace ("id=\"bypassOn\" value=\"0.0\"",
+                                       juce::String ("id=\"bypassOn\" value=\"") + c.presetBypass + "\""));
+        setValue ("bypassOn", c.liveBypass);
+        setValue ("talveDrive", 2.0f);
+
+        ASSERT_TRUE (presets.loadPresetFile (file));
+        EXPECT_FLOAT_EQ (value ("talveDrive"), 9.5f);
+        EXPECT_EQ (value ("bypassOn"), c.liveBypass);
+    }
+}
+
+TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
+{
+    auto& presets = makeManager();
+    const auto file = root / "User/Hot.zuv";
+    writeText (file, defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\""));
+
+    struct Spy : juce::AudioProcessorValueTreeState::Listener
+    {
+        Spy (std::atomic<bool>& f, std::vector<std::string>& e)
+            : flag (f)
+            , events (e)
+        {
+        }
+        void parameterChanged (const juce::String&, float) override
+        {
+            events.push_back (flag.load() ? "changed while applying" : "changed");
+        }
+        std::atomic<bool>& flag;
+        std::vector<std::string>& events;
+    } spy { processor.isApplyingState, events };
+
+    processor.apvts.addParameterListener ("talveDrive", &spy);
+    events.clear();
+    const bool loaded = presets.loadPresetFile (file);
+    processor.apvts.removeParameterListener ("talveDrive", &spy);
+
+    ASSERT_TRUE (loaded);
+    EXPECT_EQ (events, (std::vector<std::string> { "suppress 60", "changed while applying", "loaded User/Hot" }));
+    EXPECT_FALSE (processor.isApplyingState.load());
+}
+
+TEST_F (PresetLoading, FillsMissingParametersAndTakesFilterValuesAsWritten)
+{
+    auto& presets = makeManager();
+    setValue ("globalMix", 40.0f);
+
+    const auto file = root / "User/Old.zuv";
+    writeText (file, defaultPresetWith ("  <PARAM id=\"globalMix\" value=\"100.0\"/>\n", "")
+                         .replace (" filterOffSentinelsVersion=\"1\"", "")
+                         .replace ("id=\"hpfHz\" value=\"0.0\"", "id=\"hpfHz\" value=\"10.0\""));
+
+    ASSERT_TRUE (presets.loadPresetFile (file));
+    EXPECT_FLOAT_EQ (value ("globalMix"), 100.0f);
+    EXPECT_NEAR (value ("hpfHz"), 10.0f, 0.01f);
+}
+
+TEST_F (PresetLoading, RefusesBadFilesAndChangesNothing)
+{
+    auto& presets = makeManager();
+
+    const auto deep = "<TALVEParamsV1>" + juce::String::repeatedString ("<PARAM>", 50000);
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "value that is not a number", defaultPresetWith ("value=\"5.0\"", "value=\"abc\"") },
+        { "unknown parameter", defaultPresetWith ("id=\"talveDrive\"", "id=\"talveDrivel\"") },
+        { "foreign element", defaultPresetWith ("<PARAM id=\"bypassOn\"", "<OTHER/><PARAM id=\"bypassOn\"") },
+        { "other root", defaultPresetWith ("TALVEParamsV1", "TALVEStateV1") },
+        { "repeated parameter with two values",
+          defaultPresetWith ("<PARAM id=\"bypassOn\"",
+                             "<PARAM id=\"talveDrive\" value=\"7.0\"/><PARAM id=\"bypassOn\"") },
+        { "not XML", "drive = 9" },
+        { "empty", "" },
+        { "nested beyond reason", deep },
+        { "document type", "<! DOCTYPE TALVEParamsV1 SYSTEM \"/etc/passwd\">" +
+                               defaultPresetWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "") },
+        { "over a mebibyte",
+          defaultPresetWith ("\n\n<TALVE", "\n\n<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->\n<TALVE") },
+    };
+
+    setValue ("talveDrive", 2.0f);
+    for (const auto& c : cases)
+    {
+        const auto file = root / "User/Bad.zuv";
+        writeText (file, c.text);
+        events.clear();
+
+        EXPECT_FALSE (presets.loadPresetFile (file)) << c.name;
+        EXPECT_FLOAT_EQ (value ("talveDrive"), 2.0f) << c.name;
+        EXPECT_TRUE (events.empty()) << c.name;
+    }
+
+    for (const auto& missing : { juce::File(), root / "User/Missing.zuv", root / "User" })
+        EXPECT_FALSE (presets.loadPresetFile (missing)) << missing.getFullPathName();
+}
+
+TEST_F (PresetLoading, RefusesAPipeWithoutWaitingForIt)
+{
+    auto& presets = makeManager();
+    const auto pipe = root / "User/Pipe.zuv";
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    EXPECT_FALSE (presets.loadPresetFile (pipe));
+}
+
+TEST_F (PresetLoading, AcceptsTheSizeLimitItself)
+{
+    auto& presets = makeManager();
+    auto text = defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\"");
+    const auto padding = (int) talve::presets::maxPresetFileBytes - (int) text.getNumBytesAsUTF8() - 8;
+    text = text.replace ("\n\n<TALVE", "\n\n<!--" + juce::String::repeatedString ("x", padding) + "-->\n<TALVE");
+
+    const auto file = root / "User/Big.zuv";
+    writeText (file, text);
+    ASSERT_EQ (file.getSize(), talve::presets::maxPresetFileBytes);
+    EXPECT_TRUE (presets.loadPresetFile (file));
+    EXPECT_FLOAT_EQ (value ("talveDrive"), 9.5f);
+}
+
+TEST_F (PresetSaving, WritesTheFactoryFormatByteForByte)
+{
+    auto& presets = makeManager();
+
+    // Loading a shipped preset and saving it again gives back the shipped bytes (for
+    // presets whose values survive the parameters' own rounding unchanged).
+    for (const auto* name : { "Grindy Pedal", "Slight Push", "Spitty Pedal" })
+    {
+        ASSERT_TRUE (presets.loadPresetFile (presets.getFileForKey (juce::String ("Factory/") + name))) << name;
+
+        const auto target = root / (juce::String ("User/") + name + ".zuv");
+        const auto result = presets.savePresetFile (target);
+        ASSERT_EQ (result.status, 0) << name;
+        EXPECT_TRUE (result.message.isEmpty());
+        EXPECT_EQ (readBytes (target), embeddedPreset ((juce::String (name) + ".zuv").toRawUTF8())) << name;
+    }
+}
+
+TEST_F (PresetSaving, WritesDeclarationBlankLineAndCrLfLines)
+{
+    auto& presets = makeManager();
+    const auto target = root / "User/Plain.zuv";
+    ASSERT_EQ (presets.savePresetFile (target).status, 0);
+
+    const auto text = target.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<TALVEParamsV1 "));
+    EXPECT_TRUE (text.endsWith ("</TALVEParamsV1>\r\n"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1);
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
+    EXPECT_LT (text.indexOf ("id=\"bypassOn\""), text.indexOf ("id=\"channelMode\""));
+    EXPECT_EQ (text.indexOf ("isStateA"), -1);
+}
+
+TEST_F (PresetSaving, CreatesMissingFoldersAndLeavesNoTemporaryFiles)
+{
+    auto& presets = makeManager();
+    const auto target = root / "User/New/Deeper/Song.zuv";
+
+    const auto result = presets.savePresetFile (target);
+    EXPECT_EQ (result.status, 0);
+    EXPECT_TRUE (target.existsAsFile());
+
+    const auto files = target.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                                   juce::File::FollowSymlinks::no);
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0], target);
+}
+
+TEST_F (PresetSaving, ReportsFailuresWithTheirMessages)
+{
+    auto& presets = makeManager();
+    writeText (temp / "plain-file", "not a folder");
+
+    const auto occupied = root / "User/Occupied.zuv";
+    writeText (occupied.getChildFile ("inside"), "keeps the folder from being replaced");
+
+    struct Case
+    {
+        juce::File target;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        { temp / "plain-file/Below/Song.zuv", 2, "Failed to create preset parent directory." },
+        { juce::File(), 3, "Write access denied for preset target." },
+        { occupied, 6, "Failed to replace preset target with temporary file." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = presets.savePresetFile (c.target);
+        EXPECT_EQ (result.status, c.status) << c.target.getFullPathName();
+        EXPECT_EQ (result.message, c.message) << c.target.getFullPathName();
+    }
+
+    EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
+    EXPECT_EQ (occupied.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+TEST_F (PresetSaving, RefusesAReadOnlyTarget)
+{
+    auto& presets = makeManager();
+    const auto target = root / "User/Locked.zuv";
+    writeText (target, "kept");
+    target.setReadOnly (true);
+
+    if (target.hasWriteAccess())
+        GTEST_SKIP() << "read-only files stay writable for this user";
+
+    const auto result = presets.savePresetFile (target);
+    EXPECT_EQ (result.status, 3);
+    EXPECT_EQ (result.message, "Write access denied for preset target.");
+    EXPECT_EQ (target.loadFileAsString(), "kept");
+}
+
+TEST (PresetSaveResult, CarriesTheFixedMessageOfEachStatus)
+{
+    const std::pair<int, const char*> table[] = {
+        { 0, "" },
+        { 2, "Failed to create preset parent directory." },
+        { 3, "Write access denied for preset target." },
+        { 4, "Failed to open temporary preset file." },
+        { 5, "Failed while writing temporary preset file." },
+        { 6, "Failed to replace preset target with temporary file." },
+        { 7, "Could not serialise preset state." },
+    };
+
+    for (const auto& [status, message] : table)
+    {
+        const auto result = PresetSaveResult::withStatus (status);
+        EXPECT_EQ (result.status, status);
+        EXPECT_EQ (result.message, message);
+        EXPECT_EQ (result.wasOk(), status == 0);
+    }
+}
+
+TEST (AtomicPresetWrites, UseTemporaryNamesThatAreNeverPresets)
+{
+    TempFolder temp;
+    const auto target = temp / "Default.zuv";
+
+    const auto sibling = talve::presets::createTemporarySibling (target);
+    EXPECT_EQ (sibling.getParentDirectory(), temp.folder);
+    EXPECT_FALSE (sibling.getFileName().endsWithIgnoreCase (".zuv"));
+    EXPECT_TRUE (sibling.getFileName().startsWithChar ('.'));
+
+    const char bytes[] = "abc";
+    EXPECT_TRUE (talve::presets::writeFileAtomically (target, bytes, 3));
+    EXPECT_FALSE (talve::presets::writeFileAtomically (target, bytes, 0));
+    EXPECT_FALSE (talve::presets::writeFileAtomically (target, nullptr, 3));
+    EXPECT_EQ (target.loadFileAsString(), "abc");
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+} // namespace
