@@ -223,3 +223,40 @@ void Lv2Host::process (std::vector<std::vector<float>>& inOut, int blockLength)
     for (int start = 0; start < total; start += blockLength)
         runBlock (inOut, start, std::min (blockLength, total - start));
 }
+
+const void* Lv2Host::portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
+{
+    auto& host = *static_cast<Lv2Host*> (self);
+    const std::string name (symbol);
+    float* value = name == "enabled" ? &host.enabled : name == "freeWheeling" ? &host.freeWheeling : nullptr;
+    *size = value != nullptr ? sizeof (float) : 0;
+    *type = value != nullptr ? host.map (LV2_ATOM__Float) : 0;
+    return value;
+}
+
+void Lv2Host::setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t)
+{
+    auto& host = *static_cast<Lv2Host*> (self);
+    const std::string name (symbol);
+    if (size == sizeof (float) && (name == "enabled" || name == "freeWheeling"))
+        (name == "enabled" ? host.enabled : host.freeWheeling) = *static_cast<const float*> (value);
+}
+
+LilvState* Lv2Host::saveState()
+{
+    return lilv_state_new_from_instance (plugin, instance, &uridMap, nullptr, nullptr, nullptr, nullptr,
+                                         &Lv2Host::portValue, this, 0, features.data());
+}
+
+void Lv2Host::restoreState (const LilvState* state)
+{
+    lilv_state_restore (state, instance, &Lv2Host::setPortValue, this, 0, features.data());
+}
+
+std::string Lv2Host::stateText (const LilvState* state)
+{
+    auto* text = lilv_state_to_string (world, &uridMap, &uridUnmap, state, "urn:talve:test-state", nullptr);
+    std::string result = text != nullptr ? text : "";
+    lilv_free (text);
+    return result;
+}

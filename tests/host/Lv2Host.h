@@ -39,9 +39,17 @@ public:
 
     LV2_URID map (const std::string& uri);
 
+    // The plug-in's state as a host saves it into its project, and restoring it.
+    LilvState* saveState();
+    void restoreState (const LilvState* state);
+    std::string stateText (const LilvState* state);
+    LV2_URID_Map* getMap() { return &uridMap; }
+
 private:
     static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri);
     static const char* unmapUri (LV2_URID_Unmap_Handle handle, LV2_URID urid);
+    static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
+    static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
     void runBlock (std::vector<std::vector<float>>& inOut, int start, int length);
     void writePendingMessages();
     uint32_t portIndex (const char* symbol) const;

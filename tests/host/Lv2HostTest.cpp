@@ -144,4 +144,51 @@ TEST_F (Lv2PluginTest, StaysFiniteWithHostileSettingsAndVaryingBlocks)
                 ASSERT_TRUE (std::isfinite (s)) << "block length " << blockLength;
     }
 }
+// A host saves the plug-in's state with its project; a new instance restores it
+// and must sound the same and save the same state again.
+TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
+{
+    Lv2Host original { TALVE_LV2_BUNDLE, pluginUri };
+    ASSERT_TRUE (original.instantiate (48000.0, 256));
+    original.activate();
+    original.setParameter (param ("talveDrive"), 7.5f);
+    original.setParameter (param ("talveSwitch"), 1.0f);
+    original.setParameter (param ("hpfHz"), 200.0f);
+    original.setParameter (param ("limiterButton"), 1.0f);
+    original.setParameter (param ("globalMix"), 60.0f);
+    auto originalAudio = sineStereo (4800);
+    original.process (originalAudio, 256);
+
+    auto* saved = original.saveState();
+    ASSERT_NE (saved, nullptr);
+
+    Lv2Host restored { TALVE_LV2_BUNDLE, pluginUri };
+    ASSERT_TRUE (restored.instantiate (48000.0, 256));
+    restored.activate();
+    restored.restoreState (saved);
+    auto restoredAudio = sineStereo (4800);
+    restored.process (restoredAudio, 256);
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < originalAudio[c].size(); ++i)
+            ASSERT_NEAR (restoredAudio[c][i], originalAudio[c][i], 1e-6f) << "channel " << c << " sample " << i;
+
+    // A slot saved without a baseline comes back with its own values as its
+    // baseline, so the state is stable from the first restore on.
+    auto* resaved = restored.saveState();
+    ASSERT_NE (resaved, nullptr);
+
+    Lv2Host again { TALVE_LV2_BUNDLE, pluginUri };
+    ASSERT_TRUE (again.instantiate (48000.0, 256));
+    again.activate();
+    again.restoreState (resaved);
+    auto* savedAgain = again.saveState();
+    ASSERT_NE (savedAgain, nullptr);
+    // Each host maps URIs on its own, so the states are compared as text.
+    EXPECT_EQ (restored.stateText (resaved), again.stateText (savedAgain));
+
+    lilv_state_free (savedAgain);
+    lilv_state_free (resaved);
+    lilv_state_free (saved);
+}
 } // namespace
