@@ -5,7 +5,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir="$root/build-fuzz"
+dir="${TALVE_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 jobs=${TALVE_JOBS:-$(nproc)}
 cc=${TALVE_FUZZ_CC:-$(command -v clang-14 || command -v clang)}
 cxx=${TALVE_FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}

@@ -22,3 +22,6 @@ echo "lv2ls lists urn:zuvrik:talve"
 
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+
+# A short fuzzing pass over everything that reads state from outside.
+bash "$root/scripts/fuzz-smoke.sh" -runs="${TALVE_FUZZ_RUNS:-5000}"
