@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 
 namespace
@@ -30,6 +31,16 @@ float peak (const std::vector<std::vector<float>>& audio, int from)
         for (size_t i = (size_t) from; i < channel.size(); ++i)
             p = std::max (p, std::abs (channel[i]));
     return p;
+}
+
+// A host with the plug-in instantiated and activated, as a host does on load.
+std::unique_ptr<Lv2Host> startedHost (double rate = 48000.0, int maxBlock = 256)
+{
+    auto host = std::make_unique<Lv2Host> (TALVE_LV2_BUNDLE, pluginUri);
+    if (! host->isLoaded() || ! host->instantiate (rate, maxBlock))
+        return nullptr;
+    host->activate();
+    return host;
 }
 
 struct Lv2PluginTest : ::testing::Test
@@ -89,9 +100,9 @@ TEST_F (Lv2PluginTest, MixZeroOrBypassGiveTheInputExactly)
 {
     for (auto [id, value] : { std::pair { "globalMix", 0.0f }, std::pair { "bypassOn", 1.0f } })
     {
-        Lv2Host fresh { TALVE_LV2_BUNDLE, pluginUri };
-        ASSERT_TRUE (fresh.instantiate (48000.0, 256));
-        fresh.activate();
+        auto host = startedHost();
+        ASSERT_NE (host, nullptr);
+        auto& fresh = *host;
         fresh.setParameter (param ("talveDrive"), 10.0f);
         fresh.setParameter (param (id), value);
 
@@ -148,9 +159,12 @@ TEST_F (Lv2PluginTest, StaysFiniteWithHostileSettingsAndVaryingBlocks)
 // and must sound the same and save the same state again.
 TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
 {
-    Lv2Host original { TALVE_LV2_BUNDLE, pluginUri };
-    ASSERT_TRUE (original.instantiate (48000.0, 256));
-    original.activate();
+    auto originalHost = startedHost(), restoredHost = startedHost(), againHost = startedHost();
+    ASSERT_TRUE (originalHost && restoredHost && againHost);
+    auto& original = *originalHost;
+    auto& restored = *restoredHost;
+    auto& again = *againHost;
+
     original.setParameter (param ("talveDrive"), 7.5f);
     original.setParameter (param ("talveSwitch"), 1.0f);
     original.setParameter (param ("hpfHz"), 200.0f);
@@ -162,9 +176,6 @@ TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
     auto* saved = original.saveState();
     ASSERT_NE (saved, nullptr);
 
-    Lv2Host restored { TALVE_LV2_BUNDLE, pluginUri };
-    ASSERT_TRUE (restored.instantiate (48000.0, 256));
-    restored.activate();
     restored.restoreState (saved);
     auto restoredAudio = sineStereo (4800);
     restored.process (restoredAudio, 256);
@@ -178,9 +189,6 @@ TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
     auto* resaved = restored.saveState();
     ASSERT_NE (resaved, nullptr);
 
-    Lv2Host again { TALVE_LV2_BUNDLE, pluginUri };
-    ASSERT_TRUE (again.instantiate (48000.0, 256));
-    again.activate();
     again.restoreState (resaved);
     auto* savedAgain = again.saveState();
     ASSERT_NE (savedAgain, nullptr);
