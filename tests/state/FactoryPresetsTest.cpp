@@ -1,5 +1,7 @@
 #include "PresetManagerFixture.h"
 
+#include <iterator>
+
 namespace
 {
 using FactoryPresets = PresetManagerFixture;
@@ -112,7 +114,7 @@ TEST_F (FactoryPresets, RetireOnlyFactoryFilesThatAreNoLongerShipped)
         "Presets/../../Outside.zuv",
         "C:/Outside.zuv",
     };
-    writeText (root.getChildFile (presets::markerFileName), juce::StringArray (markerLines).joinIntoString ("\r\n"));
+    writeText (root.getChildFile (presets::markerFileName), juce::StringArray (markerLines, (int) std::size (markerLines)).joinIntoString ("\r\n"));
 
     makeManager();
 

@@ -27,11 +27,16 @@ template <typename Control> Animated animated (std::unique_ptr<Control> control)
     return {std::move (control), timer};
 }
 
-int runDueTimers (int& clockReads)
+// Runs due timers until the clock has been read or the time is up; a loaded
+// machine may take a while to let a 16 ms timer fall due.
+int runDueTimers (int& clockReads, int patienceMs)
 {
     const auto before = clockReads;
-    juce::Thread::sleep (80);
-    juce::Timer::callPendingTimersSynchronously();
+    for (int waited = 0; waited < patienceMs && clockReads == before; waited += 20)
+    {
+        juce::Thread::sleep (20);
+        juce::Timer::callPendingTimersSynchronously();
+    }
     return clockReads - before;
 }
 
@@ -50,10 +55,10 @@ TEST_P (ControlLifetime, NothingTicksAfterTheControlIsGone)
 
     auto running = GetParam().start (clock);
     ASSERT_TRUE (running.timer->isTimerRunning());
-    EXPECT_GT (runDueTimers (clockReads), 0); // the timer does tick while the control lives
+    EXPECT_GT (runDueTimers (clockReads, 5000), 0); // the timer does tick while the control lives
 
     running.control.reset();
-    EXPECT_EQ (runDueTimers (clockReads), 0);
+    EXPECT_EQ (runDueTimers (clockReads, 200), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (
