@@ -20,8 +20,10 @@ if ! LV2_PATH="$lv2_dir" lv2ls | grep -qx 'urn:zuvrik:talve'; then
 fi
 echo "lv2ls lists urn:zuvrik:talve"
 
+# A short fuzzing pass over everything that reads state from outside.
+bash "$root/scripts/fuzz-smoke.sh" -runs="${TALVE_FUZZ_RUNS:-5000}"
+
+# The test summary closes the run.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
 
-# A short fuzzing pass over everything that reads state from outside.
-bash "$root/scripts/fuzz-smoke.sh" -runs="${TALVE_FUZZ_RUNS:-5000}"
