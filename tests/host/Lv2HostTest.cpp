@@ -199,4 +199,41 @@ TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
     lilv_state_free (resaved);
     lilv_state_free (saved);
 }
+// Renders 9600 samples of the sine with the given settings in a fresh instance.
+std::vector<std::vector<float>> renderWith (const std::vector<std::pair<const char*, float>>& settings)
+{
+    auto host = startedHost (48000.0, 480);
+    if (host == nullptr)
+        return {};
+    for (const auto& [id, value] : settings)
+        host->setParameter (param (id), value);
+    auto audio = sineStereo (9600);
+    host->process (audio, 480);
+    return audio;
+}
+
+TEST (Lv2PluginChain, LimiterPolarityAndDelayWorkEndToEnd)
+{
+    const int settled = 4800; // well past every 0.03 s ramp
+
+    for (float mode : { 1.0f, 2.0f })
+    {
+        const auto limited = renderWith ({ { "inputGain", 30.0f }, { "outputGain", 30.0f }, { "limiterButton", mode } });
+        ASSERT_FALSE (limited.empty());
+        EXPECT_LE (peak (limited, settled), 0.99965465f) << "limiter mode " << mode;
+        EXPECT_GT (peak (limited, settled), 0.5f) << "limiter mode " << mode;
+    }
+
+    const auto upright = renderWith ({});
+    const auto flipped = renderWith ({ { "wetPolarity", 1.0f } });
+    const auto delayed = renderWith ({ { "msDelayForPhase", 1.0f } }); // 48 samples at 48 kHz
+    ASSERT_FALSE (upright.empty() || flipped.empty() || delayed.empty());
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = settled; i < upright[c].size(); ++i)
+        {
+            ASSERT_NEAR (flipped[c][i], -upright[c][i], 1e-6f) << "channel " << c << " sample " << i;
+            ASSERT_NEAR (delayed[c][i], upright[c][i - 48], 1e-5f) << "channel " << c << " sample " << i;
+        }
+}
 } // namespace
