@@ -67,7 +67,7 @@ install_packages() {
   if [ ${#missing[@]} -gt 0 ]; then
     say "installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-      -t bookworm "${missing[@]}"
+      "${missing[@]}"
   fi
 }
 
