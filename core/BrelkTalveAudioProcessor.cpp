@@ -472,6 +472,14 @@ void BrelkTalveAudioProcessor::mixSubBlock (juce::AudioBuffer<float>& view, int 
 {
     if (mixRamp.isSmoothing() || bypassWetRamp.isSmoothing())
     {
+        float* outs[2] {};
+        const float* drys[2] {};
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            outs[channel] = view.getWritePointer (channel);
+            drys[channel] = dryBuffer.getReadPointer (channel);
+        }
+
         for (int i = 0; i < length; ++i)
         {
             const auto w = juce::jlimit (0.0f, 1.0f,
@@ -479,9 +487,8 @@ void BrelkTalveAudioProcessor::mixSubBlock (juce::AudioBuffer<float>& view, int 
                                              * juce::jlimit (0.0f, 1.0f, bypassWetRamp.getNextValue()));
             for (int channel = 0; channel < numChannels; ++channel)
             {
-                const auto d = dryBuffer.getSample (channel, i);
-                auto* out = view.getWritePointer (channel);
-                out[i] = w > 0.0f ? d + (out[i] - d) * w : d;
+                const auto d = drys[channel][i];
+                outs[channel][i] = w > 0.0f ? d + (outs[channel][i] - d) * w : d;
             }
         }
         return;

@@ -1,5 +1,6 @@
 #include "ui/look/MsDelayForPhaseControl.h"
 
+#include "core/ParameterLayout.h"
 #include "ui/look/ZuvColours.h"
 #include "ui/look/ZuvFonts.h"
 
@@ -38,8 +39,7 @@ float MsDelayForPhaseControl::roundValue (double ms)
 
     // Single precision on purpose: the half-way cases land as the field has always shown them.
     const auto scaled = juce::jlimit (0.0f, maxMs, (float) ms) * 100.0f;
-    const auto rounded = (float) (juce::int64) (scaled + std::copysign (0.49999997f, scaled));
-    const auto result = rounded * 0.01f;
+    const auto result = talve::params::roundAway (scaled) * 0.01f;
     return std::isfinite (result) ? result : 0.0f;
 }
 
