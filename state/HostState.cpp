@@ -103,6 +103,7 @@ void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     try
     {
+        const juce::ScopedLock operation (slotOperationLock);
         juce::XmlElement root (hostRootTag);
         const auto active = activeSlot();
 
@@ -148,6 +149,7 @@ void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     try
     {
+        const juce::ScopedLock operation (slotOperationLock);
         if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxHostBlobBytes)
             return;
 

@@ -87,6 +87,7 @@ bool BrelkTalveAudioProcessor::isValidStateBlob (const void* data, size_t size)
 
 bool BrelkTalveAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     try
     {
         const auto s = slotIndex (slot);
@@ -110,6 +111,7 @@ bool BrelkTalveAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
 
 bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     try
     {
         auto tree = treeFromSlotBlob (blob.getData(), blob.getSize());
@@ -144,6 +146,7 @@ bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& 
 void BrelkTalveAudioProcessor::setSlotInfo (int slot, const juce::String& presetKey, bool dirty, bool hasBaseline,
                                             const std::vector<float>& baseline)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto s = (size_t) slotIndex (slot);
     setSlotPreset (slot, presetKey);
 
@@ -171,6 +174,21 @@ juce::String BrelkTalveAudioProcessor::getSlotPreset (int slot) const
     return slotPreset[(size_t) slotIndex (slot)];
 }
 
+std::array<juce::String, 2> BrelkTalveAudioProcessor::getSlotPresets() const
+{
+    const juce::SpinLock::ScopedLockType lock (slotPresetLock);
+    return slotPreset;
+}
+
+std::array<float, BrelkTalveAudioProcessor::numTrackedParameters> BrelkTalveAudioProcessor::getSlotBaseline (
+    int slot) const noexcept
+{
+    std::array<float, numTrackedParameters> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = slotBaseline[(size_t) slotIndex (slot)][i].load();
+    return values;
+}
+
 juce::String BrelkTalveAudioProcessor::formatSlotBaseline (int slot) const
 {
     juce::StringArray values;
@@ -182,6 +200,7 @@ juce::String BrelkTalveAudioProcessor::formatSlotBaseline (int slot) const
 //==============================================================================
 void BrelkTalveAudioProcessor::captureSlotBaseline (int slot)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto s = (size_t) slotIndex (slot);
     extendSuppressWindow (200);
 
@@ -201,6 +220,7 @@ void BrelkTalveAudioProcessor::captureSlotBaseline (int slot)
 
 bool BrelkTalveAudioProcessor::copySlot (int fromSlot, int toSlot)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto from = slotIndex (fromSlot);
     const auto to = slotIndex (toSlot);
     if (from == to)
@@ -241,6 +261,7 @@ void BrelkTalveAudioProcessor::selectSlotB() { selectSlot (1); }
 
 bool BrelkTalveAudioProcessor::selectSlot (int slot)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto target = slotIndex (slot);
     if (target == activeSlot())
         return true;
@@ -285,6 +306,7 @@ bool BrelkTalveAudioProcessor::selectSlot (int slot)
 //==============================================================================
 bool BrelkTalveAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     if (! applyStateTree (treeFromSlotBlob (blob.getData(), blob.getSize()), false))
         return false;
 
@@ -295,6 +317,7 @@ bool BrelkTalveAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
 
 bool BrelkTalveAudioProcessor::applyStateBlobSuppressed (const juce::MemoryBlock& blob)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     return applyStateTree (treeFromSlotBlob (blob.getData(), blob.getSize()), true);
 }
 
@@ -334,6 +357,7 @@ void BrelkTalveAudioProcessor::suppressDirtyTracking (int ms)
 
 void BrelkTalveAudioProcessor::presetLoaded (const juce::String& presetKey)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto s = activeSlot();
     setSlotPreset (s, presetKey);
     captureSlotBaseline (s);
