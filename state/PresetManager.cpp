@@ -147,6 +147,18 @@ juce::String PresetManager::getKeyForFile (const juce::File& file) const
 //==============================================================================
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
+    try
+    {
+        return loadCheckedPresetFile (file);
+    }
+    catch (...)
+    {
+        return false; // nothing may leave the plug-in; the applying flag is down again
+    }
+}
+
+bool PresetManager::loadCheckedPresetFile (const juce::File& file)
+{
     if (file == juce::File() || ! file.existsAsFile())
         return false;
 
@@ -176,17 +188,27 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
 void PresetManager::applyKeepingBypass (juce::ValueTree& tree)
 {
-    if (isApplyingState != nullptr)
-        *isApplyingState = true;
+    // Lowered on every way out: a flag left up would pass audio through unprocessed for good.
+    struct ApplyingState
+    {
+        explicit ApplyingState (std::atomic<bool>* f) : flag (f)
+        {
+            if (flag != nullptr)
+                flag->store (true);
+        }
+        ~ApplyingState()
+        {
+            if (flag != nullptr)
+                flag->store (false);
+        }
+        std::atomic<bool>* flag;
+    } applying { isApplyingState };
 
     // The bypass belongs to the plug-in, not to a preset.
     if (auto* bypass = apvts.getParameter ("bypassOn"))
         talve::state::setParamValue (tree, "bypassOn", (double) bypass->convertFrom0to1 (bypass->getValue()));
 
     apvts.replaceState (tree);
-
-    if (isApplyingState != nullptr)
-        *isApplyingState = false;
 }
 
 PresetSaveResult PresetManager::savePresetFile (const juce::File& target)

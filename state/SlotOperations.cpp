@@ -119,6 +119,7 @@ bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& 
             return false;
 
         stripSlotExcludedState (tree);
+        replaceNonFiniteValues (tree, apvts);
         juce::MemoryBlock stored;
         writeSlotBlob (tree, stored);
         if (stored.isEmpty())
@@ -336,6 +337,7 @@ bool BrelkTalveAudioProcessor::applyStateTree (juce::ValueTree tree, bool suppre
         const auto live = apvts.copyState();
         migrateLegacyFilterBoundaryValues (tree);
         stripSlotExcludedState (tree);
+        replaceNonFiniteValues (tree, apvts);
         copyParamById (live, tree, "bypassOn");
 
         apvts.replaceState (tree);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -219,6 +220,9 @@ TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
     const auto close = text.find ('"', open + 1);
     ASSERT_NE (open, std::string::npos);
     ASSERT_NE (close, std::string::npos);
+    const auto original = text.substr (open + 1, close - open - 1);
+    ASSERT_TRUE (original.size() > 2 && std::isdigit ((unsigned char) original[0]) && original.find ('.') != std::string::npos)
+        << text;
 
     for (const char* forged : { "-1.A", "2000000000.A", "99999999999999999999.A", "12.AB", ".A" })
     {

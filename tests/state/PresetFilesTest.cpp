@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 namespace
 {
 using PresetLoading = PresetManagerFixture;
@@ -61,6 +63,28 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
 
     ASSERT_TRUE (loaded);
     EXPECT_EQ (events, (std::vector<std::string> { "suppress 60", "changed while applying", "loaded User/Hot" }));
+    EXPECT_FALSE (processor.isApplyingState.load());
+}
+
+// An exception while the state is replaced must neither leave the plug-in nor leave
+// the applying flag up, which would pass audio through unprocessed for good.
+TEST_F (PresetLoading, LowersTheApplyingFlagWhenTheReplacementThrows)
+{
+    auto& presets = makeManager();
+    const auto file = root / "User/Hot.zuv";
+    writeText (file, defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\""));
+
+    struct Thrower : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { throw std::runtime_error ("listener failed"); }
+    } thrower;
+
+    processor.apvts.addParameterListener ("talveDrive", &thrower);
+    bool loaded = true;
+    EXPECT_NO_THROW (loaded = presets.loadPresetFile (file));
+    processor.apvts.removeParameterListener ("talveDrive", &thrower);
+
+    EXPECT_FALSE (loaded);
     EXPECT_FALSE (processor.isApplyingState.load());
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace stateblobs;
@@ -279,3 +281,38 @@ TEST_F (SlotOperations, LoadingAPresetGivesTheActiveSlotItsKeyAndBaseline)
     EXPECT_FALSE (p.isDirtySuppressionActive());
 }
 } // namespace
+
+// Every path that applies a slot state cleans values that are not finite, as the host
+// restore and the preset loader refuse them: NaN would reach the signal chain and the host.
+TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem)
+{
+    const auto blob = wrapXmlText (slotXml (paramElement ("talveDrive", "nan") + paramElement ("globalMix", "-inf")
+                                            + paramElement ("talveLevel", "3")));
+
+    const std::pair<const char*, std::function<bool (BrelkTalveAudioProcessor&)>> paths[] = {
+        { "setSlotState on the active slot", [&] (BrelkTalveAudioProcessor& p) { return p.setSlotState (0, blob); } },
+        { "setSlotState, then entering the slot",
+          [&] (BrelkTalveAudioProcessor& p)
+          {
+              const auto stored = p.setSlotState (1, blob);
+              p.selectSlotB();
+              return stored;
+          } },
+        { "applyStateBlob", [&] (BrelkTalveAudioProcessor& p) { return p.applyStateBlob (blob); } },
+    };
+
+    for (const auto& [name, apply] : paths)
+    {
+        BrelkTalveAudioProcessor p;
+        setReal (p, "talveDrive", 9.0f);
+        setReal (p, "globalMix", 40.0f);
+
+        ASSERT_TRUE (apply (p)) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 5.0f) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 100.0f) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "talveLevel"), 3.0f) << name;
+
+        for (const auto& stored : p.slotStateBlob)
+            EXPECT_FALSE (stored.toString().contains ("value=\"nan\"")) << name;
+    }
+}
