@@ -290,7 +290,8 @@ TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem
                                             + paramElement ("talveLevel", "3")));
 
     const std::pair<const char*, std::function<bool (BrelkTalveAudioProcessor&)>> paths[] = {
-        { "setSlotState on the active slot", [&] (BrelkTalveAudioProcessor& p) { return p.setSlotState (0, blob); } },
+        { "setSlotState on the active slot", [&] (BrelkTalveAudioProcessor& p)
+          { return p.setSlotState (0, blob); } },
         { "setSlotState, then entering the slot",
           [&] (BrelkTalveAudioProcessor& p)
           {
@@ -298,7 +299,8 @@ TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem
               p.selectSlotB();
               return stored;
           } },
-        { "applyStateBlob", [&] (BrelkTalveAudioProcessor& p) { return p.applyStateBlob (blob); } },
+        { "applyStateBlob", [&] (BrelkTalveAudioProcessor& p)
+          { return p.applyStateBlob (blob); } },
     };
 
     for (const auto& [name, apply] : paths)
