@@ -5,6 +5,7 @@
 #include "core/Limiter.h"
 #include "core/MessageThreadPoller.h"
 #include "core/PhaseAlignStage.h"
+#include "state/SlotFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -162,7 +163,8 @@ public:
     std::atomic<bool> isApplyingState { false };
     std::atomic<int> stateGeneration { 0 };
     juce::SpinLock slotPresetLock;
-    std::array<juce::String, 2> slotPreset { juce::String ("Factory/Default"), juce::String ("Factory/Default") };
+    std::array<juce::String, 2> slotPreset { juce::String (talve::state::defaultPresetKey),
+                                             juce::String (talve::state::defaultPresetKey) };
     // Baselines and flags are atomics: the parameter listener reads them on any thread.
     std::array<std::array<std::atomic<float>, numTrackedParameters>, 2> slotBaseline {};
     std::array<std::atomic<bool>, 2> slotDirty {};

@@ -2,6 +2,7 @@
 
 #include "state/FactoryPresets.h"
 #include "state/PresetFileIO.h"
+#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "state/StateValidation.h"
 #include "state/XmlGuard.h"
@@ -10,8 +11,6 @@ namespace
 {
 // A preset is a root with one level of parameters; a little headroom costs nothing.
 constexpr int maxPresetDepth = 8;
-
-constexpr const char* defaultPresetKey = "Factory/Default";
 
 const char* messageForStatus (int status)
 {
@@ -77,7 +76,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
     refreshDefaultPresetOnce();
     factoryPresetUpdateFailed = ! talve::presets::installFactoryPresets (presetsRoot, factoryFolder);
 
-    const auto defaultFile = getFileForKey (defaultPresetKey);
+    const auto defaultFile = getFileForKey (talve::state::defaultPresetKey);
     if (defaultFile.existsAsFile())
         loadPresetFile (defaultFile);
 }

@@ -3,6 +3,7 @@
 #include "core/BrelkTalveAudioProcessor.h"
 
 #include "state/ParameterComparison.h"
+#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "state/XmlGuard.h"
 
@@ -11,15 +12,6 @@
 namespace
 {
 using namespace talve::state;
-
-constexpr size_t maxSlotBlobBytes = 1048576;
-const juce::String defaultPresetKey { "Factory/Default" };
-
-juce::String cleanPresetKey (const juce::String& key)
-{
-    const auto trimmed = key.trim();
-    return trimmed.isEmpty() ? defaultPresetKey : trimmed;
-}
 
 // The parameter tree inside a slot blob, or an invalid tree when the blob is not one.
 juce::ValueTree treeFromSlotBlob (const void* data, size_t size)
@@ -33,13 +25,6 @@ juce::ValueTree treeFromSlotBlob (const void* data, size_t size)
 
     auto tree = juce::ValueTree::fromXml (*xml);
     return tree.isValid() && tree.getType() == parameterTreeType ? tree : juce::ValueTree();
-}
-
-void writeSlotBlob (const juce::ValueTree& tree, juce::MemoryBlock& out)
-{
-    out.reset();
-    if (auto xml = tree.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, out);
 }
 
 // MemoryBlock's copy assignment hands memcpy a null pointer for an empty block.

@@ -1,4 +1,5 @@
 #include "core/BrelkTalveAudioProcessor.h"
+#include "state/SlotFormat.h"
 #include "support/StateBlobs.h"
 
 #include <gtest/gtest.h>
@@ -317,4 +318,36 @@ TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem
         for (const auto& stored : p.slotStateBlob)
             EXPECT_FALSE (stored.toString().contains ("value=\"nan\"")) << name;
     }
+}
+
+// A restored key of megabytes was saved back into a host state larger than the reader
+// takes, so the next project load dropped everything.
+TEST (SlotKeys, KeysAreCutToTheirLimitOnEveryWayIn)
+{
+    const auto huge = juce::String::repeatedString ("k", 3 * talve::state::maxPresetKeyLength);
+    const auto cut = huge.substring (0, talve::state::maxPresetKeyLength);
+
+    BrelkTalveAudioProcessor p;
+    p.setSlotPreset (0, "  " + huge);
+    EXPECT_EQ (p.getSlotPreset (0), cut);
+    p.setSlotInfo (1, huge, false, true, {});
+    EXPECT_EQ (p.getSlotPreset (1), cut);
+    p.presetLoaded (huge);
+    EXPECT_EQ (p.getSlotPreset (0), cut);
+
+    juce::MemoryBlock slot;
+    ASSERT_TRUE (p.getSlotState (0, slot));
+    const auto text = base64Of (slot);
+    BrelkTalveAudioProcessor restored;
+    const auto blob = hostBlob ("slotPresetA=\"" + huge + "\" slotPresetB=\"User/" + huge + "\"", text, text);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (restored.getSlotPresets()[0], cut);
+    EXPECT_EQ (restored.getSlotPresets()[1], ("User/" + huge).substring (0, talve::state::maxPresetKeyLength));
+
+    juce::MemoryBlock saved;
+    restored.getStateInformation (saved);
+    EXPECT_LT (saved.getSize(), (size_t) 4 * talve::state::maxPresetKeyLength + 8192);
+
+    EXPECT_EQ (talve::state::cleanPresetKey ("   "), "Factory/Default");
+    EXPECT_EQ (talve::state::cleanPresetKey (" User/A "), "User/A");
 }
