@@ -4,9 +4,7 @@
 
 #include "BinaryData.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace talve::presets
 {
@@ -41,18 +39,6 @@ namespace
             return true;
 
         return writeFileAtomically (target, bytes.data, (size_t) bytes.size) && holdsExactly (target, bytes);
-    }
-
-    // The file's path with every link resolved; empty when it cannot be resolved.
-    juce::File realPathOf (const juce::File& file)
-    {
-#if JUCE_WINDOWS
-        return file;
-#else
-        std::unique_ptr<char, decltype (&std::free)> resolved (realpath (file.getFullPathName().toRawUTF8(), nullptr),
-                                                               &std::free);
-        return resolved != nullptr ? juce::File (juce::CharPointer_UTF8 (resolved.get())) : juce::File();
-#endif
     }
 
     // The file a marker line may retire: a regular preset file that really lies inside the

@@ -210,10 +210,13 @@ void PresetManager::applyKeepingBypass (juce::ValueTree& tree)
     apvts.replaceState (tree);
 }
 
-PresetSaveResult PresetManager::savePresetFile (const juce::File& target)
+PresetSaveResult PresetManager::savePresetFile (const juce::File& requestedTarget)
 {
-    if (target == juce::File())
+    if (requestedTarget == juce::File())
         return PresetSaveResult::withStatus (3);
+
+    // Saving over a linked preset writes the file the link points to; the link stays.
+    const auto target = talve::presets::followLink (requestedTarget);
 
     const auto parent = target.getParentDirectory();
     if (! parent.isDirectory() && ! parent.createDirectory().wasOk())

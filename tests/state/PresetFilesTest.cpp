@@ -249,6 +249,50 @@ TEST_F (PresetSaving, ReportsFailuresWithTheirMessages)
     EXPECT_EQ (occupied.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 }
 
+// The temporary name must fit wherever the preset's name fits (file names end at 255 bytes).
+TEST_F (PresetSaving, SavesUnderTheLongestNameTheFileSystemTakes)
+{
+    auto& presets = makeManager();
+    const auto target = root / ("User/" + juce::String::repeatedString ("n", 251) + ".zuv");
+
+    EXPECT_EQ (presets.savePresetFile (target).status, 0);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
+// Saving over a preset keeps what the user set up around it: its permissions, and a
+// link in place of the file stays a link to the file it names.
+TEST_F (PresetSaving, KeepsTheTargetsPermissionsAndLinks)
+{
+    auto& presets = makeManager();
+    const auto shared = root / "User/Shared.zuv";
+    const auto elsewhere = temp / "Library/Kept.zuv";
+    const auto link = root / "User/Linked.zuv";
+    writeText (shared, "old");
+    writeText (elsewhere, "old");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, false));
+    ASSERT_EQ (chmod (shared.getFullPathName().toRawUTF8(), 0640), 0);
+    ASSERT_EQ (chmod (elsewhere.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info {};
+        stat (file.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 07777;
+    };
+
+    EXPECT_EQ (presets.savePresetFile (shared).status, 0);
+    EXPECT_EQ (presets.savePresetFile (link).status, 0);
+
+    EXPECT_EQ (modeOf (shared), 0640u);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), elsewhere);
+    EXPECT_EQ (modeOf (elsewhere), 0600u);
+    for (const auto& file : { shared, elsewhere })
+        EXPECT_TRUE (file.loadFileAsString().contains ("TALVEParamsV1")) << file.getFullPathName();
+    EXPECT_EQ (elsewhere.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
 TEST_F (PresetSaving, RefusesAReadOnlyTarget)
 {
     auto& presets = makeManager();
