@@ -276,7 +276,9 @@ TEST_F (PresetSaving, KeepsTheTargetsPermissionsAndLinks)
 
     const auto modeOf = [] (const juce::File& file)
     {
-        struct stat info {};
+        struct stat info
+        {
+        };
         stat (file.getFullPathName().toRawUTF8(), &info);
         return info.st_mode & 07777;
     };
