@@ -113,6 +113,7 @@ struct DialogWindow : ::testing::Test
         return owner.getLocalArea (content.getParentComponent(), content.getBounds());
     }
 
+    bareDisplay::ExclusiveFocus focusLock;
     TestDialogOwner owner;
     juce::Image before;
 };
