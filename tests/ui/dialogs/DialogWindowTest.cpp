@@ -289,4 +289,27 @@ TEST_F (DialogWindow, PresetNameCancelReportsZeroWithTheText)
     EXPECT_EQ (0, results[0].first);
     EXPECT_EQ (juce::String (" Spaced "), results[0].second) << "passed on exactly as typed";
 }
+TEST_F (DialogWindow, LongMessageScrollsUnderTheWheel)
+{
+    const auto message = "A message far longer than the card. "
+                         + juce::String::repeatedString ("It goes on and on, line after line. ", 40);
+    ZuvDialog::Factory::showConfirm (&owner, "Long", message, "OK", "Cancel", {});
+    settle();
+
+    auto* content = openContent<ZuvDialog::ConfirmContent>();
+    ASSERT_NE (nullptr, content);
+    auto& label = content->messageLabel;
+    EXPECT_EQ (360, content->getHeight());
+    ASSERT_TRUE (label.isScrollable());
+
+    const auto at = owner.getLocalPoint (&label, label.getLocalBounds().getCentre()).toFloat();
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(),
+                             wheel);
+    settle (50);
+
+    EXPECT_NEAR (70.0, label.getScrollPosition(), 1.0e-3);
+    snapshot ("dialog_confirm_long_scrolled");
+}
 } // namespace
