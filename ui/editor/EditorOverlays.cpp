@@ -1,5 +1,8 @@
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
+#include "ui/dialogs/DialogFactory.h"
+#include "ui/dialogs/ModalTransitionHost.h"
+
 namespace
 {
 bool isOn (const juce::RangedAudioParameter* p) { return p != nullptr && p->getValue() > 0.5f; }
@@ -26,14 +29,26 @@ void bringToFrontWithFocus (juce::Component& c)
 } // namespace
 
 //==============================================================================
-void BrelkTalveAudioProcessorEditor::showConfirmModal (const juce::String&, const juce::String&, const juce::String&,
-                                                       const juce::String&, std::function<void (int)>)
+void BrelkTalveAudioProcessorEditor::showConfirmModal (const juce::String& title, const juce::String& message,
+                                                       const juce::String& confirmText, const juce::String& cancelText,
+                                                       std::function<void (int)> onResult)
 {
     if (editorClosing)
         return;
 
     dismissStateContextMenu();
     dismissPresetCallouts();
+
+    // The caller hears the result even when the editor has gone meanwhile.
+    juce::Component::SafePointer<BrelkTalveAudioProcessorEditor> safeThis (this);
+    ZuvDialog::Factory::showConfirm (this, title, message, confirmText, cancelText,
+                                     [safeThis, onResult = std::move (onResult)] (int result)
+                                     {
+                                         if (onResult)
+                                             onResult (result);
+                                         if (safeThis != nullptr)
+                                             safeThis->repaint();
+                                     });
 }
 
 void BrelkTalveAudioProcessorEditor::appendDialogHost (std::unique_ptr<juce::Component> host)
@@ -66,7 +81,20 @@ void BrelkTalveAudioProcessorEditor::releaseDialogHost (juce::Component* host)
         return;
     }
 
-    removeDialogHost (host);
+    auto* transitionHost = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (host);
+    if (transitionHost == nullptr)
+    {
+        removeDialogHost (host);
+        return;
+    }
+
+    // Removed once its closing fade has run; a host already closing ignores this.
+    transitionHost->startClose (
+        [safeThis, safeHost]
+        {
+            if (safeThis != nullptr && safeHost != nullptr)
+                safeThis->removeDialogHost (safeHost.getComponent());
+        });
 }
 
 void BrelkTalveAudioProcessorEditor::removeDialogHost (juce::Component* host)
