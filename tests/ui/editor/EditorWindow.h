@@ -46,7 +46,9 @@ struct EditorWindow
     explicit EditorWindow (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
         : processor (makeProcessor (type)), editor (std::make_unique<BrelkTalveAudioProcessorEditor> (*processor))
     {
-        editor->setTopLeftPosition (40, 40);
+        // Side by side: the mouse finds the window on top at a screen point.
+        static int opened = 0;
+        editor->setTopLeftPosition (20 + 600 * (opened++ % 3), 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
         pumpMessages (30);
@@ -85,6 +87,17 @@ struct EditorWindow
     void click (juce::Component& c, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         click (centreOf (c), mods);
+    }
+
+    // What the window shows, written to the gallery for a person to look at.
+    void saveSnapshot (const juce::String& name) const
+    {
+        const juce::File gallery (TALVE_GALLERY_DIR);
+        gallery.createDirectory();
+        auto file = gallery.getChildFile (name + ".png");
+        file.deleteFile();
+        if (auto out = file.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds()), *out);
     }
 
     std::unique_ptr<BrelkTalveAudioProcessor> processor;
