@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../dialogs/BareDisplay.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
@@ -38,6 +39,36 @@ inline int parameterIndex (juce::AudioProcessor& p, const juce::String& id)
             return param->getParameterIndex();
     return -1;
 }
+
+// Other test processes share the display and its one input focus: while any window
+// of this process is open, it holds the display's focus lock (once per process, as a
+// second lock from the same process would wait for the first).
+struct FocusHold
+{
+    FocusHold()
+    {
+        if (count()++ == 0)
+            lock() = std::make_unique<bareDisplay::ExclusiveFocus>();
+    }
+
+    ~FocusHold()
+    {
+        if (--count() == 0)
+            lock().reset();
+    }
+
+    static int& count()
+    {
+        static int n = 0;
+        return n;
+    }
+
+    static std::unique_ptr<bareDisplay::ExclusiveFocus>& lock()
+    {
+        static std::unique_ptr<bareDisplay::ExclusiveFocus> held;
+        return held;
+    }
+};
 
 // The editor in a real window on the (virtual) display; keys and clicks go
 // through its peer as the windowing system's would.
@@ -100,6 +131,7 @@ struct EditorWindow
             juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds()), *out);
     }
 
+    FocusHold focus;
     std::unique_ptr<BrelkTalveAudioProcessor> processor;
     std::unique_ptr<BrelkTalveAudioProcessorEditor> editor;
     juce::int64 time = juce::Time::currentTimeMillis();
