@@ -1,4 +1,5 @@
 #include "EditorWindow.h"
+#include "FakeXdgOpen.h"
 #include "support/StateBlobs.h"
 #include "support/TempFolder.h"
 #include "ui/editor/EditorCommandIds.h"
@@ -204,30 +205,18 @@ TEST (EditorShortcutButton, ClickWritesTheFileAndTellsTheOtherEditor)
 
 TEST (EditorWebButtons, OpenTheirAddressesThroughXdgOpen)
 {
-    TempFolder folder;
-    const auto record = folder / "record.txt";
-    auto script = folder / "bin/xdg-open";
-    script.getParentDirectory().createDirectory();
-    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.getFullPathName() + "\"\n", false, false, "\n");
-    script.setExecutePermission (true);
-    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    setenv ("PATH", (script.getParentDirectory().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
-
+    FakeXdgOpen fake;
     {
         EditorWindow window;
         window.editor->toggleInfoPanel();
         pumpMessages (250);
         window.click (window.editor->manualButton);
-        for (int i = 0; i < 300 && ! record.existsAsFile(); ++i)
-            juce::Thread::sleep (10);
+        fake.waitForLines (2);
         window.click (window.editor->websiteButton);
-        for (int i = 0; i < 300 && juce::StringArray::fromLines (record.loadFileAsString().trim()).size() < 2; ++i)
-            juce::Thread::sleep (10);
+        fake.waitForLines (4);
     }
-    setenv ("PATH", previousPath.toRawUTF8(), 1);
 
-    EXPECT_EQ (juce::StringArray::fromLines (record.loadFileAsString().trim()),
-               juce::StringArray ({ "https://zuvrik.example/manuals/", "https://zuvrik.example/TALVE" }));
+    EXPECT_EQ (fake.lines(), juce::StringArray ({ "1", "https://zuvrik.example/manuals/", "1", "https://zuvrik.example/TALVE" }));
 }
 
 //==============================================================================

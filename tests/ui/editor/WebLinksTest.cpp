@@ -1,41 +1,10 @@
 #include "ui/editor/WebLinks.h"
-#include "support/TempFolder.h"
+#include "FakeXdgOpen.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// A stand-in for xdg-open, first on PATH, that writes its argument count and arguments.
-struct FakeXdgOpen
-{
-    FakeXdgOpen()
-    {
-        auto script = folder / "bin/xdg-open";
-        script.getParentDirectory().createDirectory();
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.getFullPathName() + ".part\"\nmv \""
-                                    + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
-
-        previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-        setenv ("PATH", (script.getParentDirectory().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
-    }
-
-    ~FakeXdgOpen() { setenv ("PATH", previousPath.toRawUTF8(), 1); }
-
-    // The recorded lines, once the fake has run (or nothing after a few seconds).
-    juce::StringArray waitForRecord() const
-    {
-        for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
-            juce::Thread::sleep (10);
-        return juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
-    }
-
-    TempFolder folder;
-    juce::File record = folder / "record.txt";
-    juce::String previousPath;
-};
-
 TEST (WebLinks, AddressesUseTheConfiguredHost)
 {
     EXPECT_EQ (zuvWebLinks::getSiteHost(), "zuvrik.example");
@@ -57,7 +26,7 @@ TEST (WebLinks, OpensTheAddressAsOneArgumentToXdgOpen)
 {
     FakeXdgOpen fake;
     ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::productAddress()));
-    EXPECT_EQ (fake.waitForRecord(), juce::StringArray ({ "1", "https://zuvrik.example/TALVE" }));
+    EXPECT_EQ (fake.waitForLines (2), juce::StringArray ({ "1", "https://zuvrik.example/TALVE" }));
 }
 
 TEST (WebLinks, RefusesAddressesOutsideTheRule)
