@@ -1,3 +1,4 @@
+#include "../dialogs/BareDisplay.h"
 #include "EditorFrameFixture.h"
 
 using namespace editorTest;
@@ -22,6 +23,7 @@ void saveSnapshot (const juce::String& name, const juce::Image& image)
 // The editor in a window of its own, driven through its peer as a person would.
 struct EditorWindow : EditorFixture
 {
+    bareDisplay::ExclusiveFocus focusLock; // parallel test processes share the display's focus
     juce::ComponentPeer* peer = nullptr;
     juce::int64 clock = juce::Time::currentTimeMillis();
 
