@@ -4,11 +4,16 @@
 
 class BrelkTalveAudioProcessorEditor;
 
-// Turns the editor's keyboard shortcuts into its command messages.
+// Turns the editor's keyboard shortcuts into its command messages, while the
+// shortcut setting is on and no text field has the keyboard focus.
 class InfoKeyListener : public juce::KeyListener
 {
 public:
     explicit InfoKeyListener (BrelkTalveAudioProcessorEditor& editor);
+
+    // The command a key stands for, or 0. Letters match in either case and with any
+    // modifiers; the arrows only with Shift.
+    static int commandForKey (const juce::KeyPress& key);
 
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 

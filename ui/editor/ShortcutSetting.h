@@ -1,21 +1,25 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class BrelkTalveAudioProcessor;
 
-// The machine-wide keyboard-shortcut setting, its file and its live broadcast to the
-// other open editors of the same product and wrapper.
+// Whether keyboard shortcuts work is one setting per machine: a two-byte file,
+// copied into each processor and pushed live to the other open editors of the
+// same product and wrapper type in this process.
 namespace zuvUiShortcuts
 {
-// One editor's registration; unregisters itself when destroyed.
+// One open editor's registration for changes made by another instance.
 struct Subscription
 {
     Subscription() = default;
     ~Subscription();
+
+    bool isRegistered() const noexcept { return flag != nullptr; }
 
     std::atomic<int>* flag = nullptr;
     juce::String productKey;
@@ -25,16 +29,29 @@ struct Subscription
     JUCE_DECLARE_NON_COPYABLE (Subscription)
 };
 
-juce::File getSettingsFile (const juce::String& productKey);
+inline const juce::String productKey { "TALVE" };
 
-// Copies a valid settings file into the processor's flag; anything else changes nothing.
-void readSetting (BrelkTalveAudioProcessor& processor);
-
-// Registers an editor (not under the Standalone wrapper).
+// Registers an editor for the processor's flag unless it runs as Standalone; the
+// callback runs on the message thread after another instance changed the flag.
 void subscribe (Subscription& subscription, BrelkTalveAudioProcessor& processor, std::function<void()> callback);
-
-// Removes a registration (also done by the destructor).
+// Removes a registration (the destructor does it too).
 void unsubscribe (Subscription& subscription);
 
+// The process-wide list of registered editors (message thread only).
+juce::ListenerList<Subscription>& subscriptions();
+
+juce::File getSettingsFile (const juce::String& productKey);
+
+// The stored value (3 on, 2 off) for exactly "1\n" or "0\n"; nothing for anything else.
+std::optional<int> parseSetting (const void* data, size_t size);
+std::optional<int> readSettingFile (const juce::File& file);
+
+// Replaces the file through a temporary beside it; false when the old file was left as it was.
+bool writeSettingFile (const juce::File& file, bool enabled);
+
+// Editor construction: a valid settings file overrides the processor's value.
+void readSetting (BrelkTalveAudioProcessor& processor);
+
+// The shortcuts button: stores, writes and broadcasts.
 void setShortcutsEnabled (BrelkTalveAudioProcessor& processor, bool enabled);
 } // namespace zuvUiShortcuts

@@ -1,0 +1,43 @@
+#include "ui/editor/WebLinks.h"
+#include "FakeXdgOpen.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (WebLinks, AddressesUseTheConfiguredHost)
+{
+    EXPECT_EQ (zuvWebLinks::getSiteHost(), "zuvrik.example");
+    EXPECT_EQ (zuvWebLinks::manualAddress(), "https://zuvrik.example/manuals/");
+    EXPECT_EQ (zuvWebLinks::productAddress(), "https://zuvrik.example/TALVE");
+}
+
+TEST (WebLinks, HostRuleMatchesTheBuildCheck)
+{
+    for (const auto* good : { "zuvrik.example", "a", "localhost:8080", "127.0.0.1", "x-y.example:1" })
+        EXPECT_TRUE (zuvWebLinks::isAcceptableHost (good)) << good;
+
+    for (const auto* bad : { "", "-x.example", "x.example-", "x.example:", "x.example:123456", "x.example:8a",
+                             "x y", "x.example/$(id)", "`id`", "a\"b", "u@x.example", "x.example;id" })
+        EXPECT_FALSE (zuvWebLinks::isAcceptableHost (bad)) << bad;
+}
+
+TEST (WebLinks, OpensTheAddressAsOneArgumentToXdgOpen)
+{
+    FakeXdgOpen fake;
+    ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::productAddress()));
+    EXPECT_EQ (fake.waitForLines (2), juce::StringArray ({ "1", "https://zuvrik.example/TALVE" }));
+}
+
+TEST (WebLinks, RefusesAddressesOutsideTheRule)
+{
+    FakeXdgOpen fake;
+    for (const auto* address : { "http://zuvrik.example/TALVE", "https://zuvrik.example/$(touch x)",
+                                 "https://zuvrik.example/a'b", "https://zuvrik.example/`id`", "https://-x/TALVE",
+                                 "file:///etc/passwd", "https://zuvrik.example/a b" })
+        EXPECT_FALSE (zuvWebLinks::openInBrowser (address)) << address;
+
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (fake.record.existsAsFile());
+}
+} // namespace
