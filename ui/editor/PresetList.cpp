@@ -356,3 +356,24 @@ int presetMenuHeightForRows (const std::vector<Row>& rows, const std::map<juce::
 
     return juce::jmin (menuRowHeight * count, menuRowHeight * menuMaxVisibleRows) + 8;
 }
+
+//==============================================================================
+bool presetMenuReopenBlocked (juce::uint32 now, juce::uint32 reopenAfterMs)
+{
+    // The distance to the gate, taken modulo 2^32, stays right across a counter wrap.
+    const auto remaining = reopenAfterMs - now;
+    return reopenAfterMs != 0 && remaining != 0 && remaining <= presetMenuReopenGateMs;
+}
+
+PresetDialogText describeSaveFailure (int status)
+{
+    const juce::String tryAgain ("We couldn't save your preset. Please try again.");
+
+    if (status == 1)
+        return { "Invalid Name", "This preset name can't be used. Please choose another name." };
+    if (status >= 2 && status <= 6)
+        return { "Preset not saved", tryAgain };
+    if (status == 7)
+        return { "Save Failed", tryAgain };
+    return { "Save Failed", {} };
+}

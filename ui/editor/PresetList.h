@@ -65,3 +65,19 @@ std::vector<ZuvDialog::PresetCalloutContent::Row> buildPresetMenuRows (const std
 // plus the 8 px margin.
 int presetMenuHeightForRows (const std::vector<ZuvDialog::PresetCalloutContent::Row>& rows,
                              const std::map<juce::String, bool>& groupExpanded);
+
+// How long after the toggle closed the preset menu it will not open again.
+constexpr juce::uint32 presetMenuReopenGateMs = 220;
+
+// True while now lies in the gate before reopenAfterMs on the wrapping 32-bit
+// millisecond counter; 0 means no gate.
+bool presetMenuReopenBlocked (juce::uint32 now, juce::uint32 reopenAfterMs);
+
+// Title and message of the dialog shown for a failed save status.
+struct PresetDialogText
+{
+    juce::String title;
+    juce::String message;
+};
+
+PresetDialogText describeSaveFailure (int status);

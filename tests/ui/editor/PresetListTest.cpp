@@ -410,3 +410,55 @@ TEST (PresetMenuRows, HeightCountsHeadersActionsAndUnfoldedPresets)
     EXPECT_EQ (presetMenuHeightForRows (buildPresetMenuRows (list, {}), {}), 400);
 }
 } // namespace
+
+namespace
+{
+TEST (PresetMenuGate, BlocksOnlyInTheGateBeforeTheDeadlineAcrossTheCounterWrap)
+{
+    struct GateCase
+    {
+        juce::uint32 now;
+        juce::uint32 reopenAfter;
+        bool blocked;
+    };
+
+    const GateCase cases[] = {
+        { 1000, 0, false },        // never closed by a toggle
+        { 0x90000000u, 0, false }, // no gate, even past half the counter
+        { 1000, 1220, true },      // just closed
+        { 1219, 1220, true },
+        { 1220, 1220, false },
+        { 5000, 1220, false },
+        { 0xFFFFFF00u, 0xFFFFFF00u + 220u, true }, // closed just before the wrap: the gate wraps too
+        { 0x00000010u, 0xFFFFFF00u + 220u, false },
+        { 0x00000100u, 0xFFFFFF00u, false }, // an old deadline after the wrap never blocks
+        { 0x90000000u, 1220, false },        // nor one half a counter old
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (presetMenuReopenBlocked (c.now, c.reopenAfter), c.blocked) << std::hex << c.now << " " << c.reopenAfter;
+}
+
+TEST (PresetSaveFailure, EachStatusHasItsDialog)
+{
+    const juce::String tryAgain ("We couldn't save your preset. Please try again.");
+    const std::tuple<int, const char*, juce::String> cases[] = {
+        { 1, "Invalid Name", "This preset name can't be used. Please choose another name." },
+        { 2, "Preset not saved", tryAgain },
+        { 3, "Preset not saved", tryAgain },
+        { 4, "Preset not saved", tryAgain },
+        { 5, "Preset not saved", tryAgain },
+        { 6, "Preset not saved", tryAgain },
+        { 7, "Save Failed", tryAgain },
+        { 8, "Save Failed", {} },
+        { -1, "Save Failed", {} },
+    };
+
+    for (const auto& [status, title, message] : cases)
+    {
+        const auto text = describeSaveFailure (status);
+        EXPECT_EQ (text.title, juce::String (title)) << status;
+        EXPECT_EQ (text.message, message) << status;
+    }
+}
+} // namespace
