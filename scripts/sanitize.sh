@@ -11,7 +11,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
 run_tests() {
   local binary=$1
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-    xvfb-run -a "$binary" --gtest_brief=1
+    bash "$root/scripts/with-display.sh" "$binary" --gtest_brief=1
   else
     "$binary" --gtest_brief=1
   fi

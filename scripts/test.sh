@@ -24,6 +24,6 @@ echo "lv2ls lists urn:zuvrik:talve"
 bash "$root/scripts/fuzz-smoke.sh" -runs="${TALVE_FUZZ_RUNS:-5000}"
 
 # The test summary closes the run.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+bash "$root/scripts/with-display.sh" \
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
 
