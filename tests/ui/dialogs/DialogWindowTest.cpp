@@ -1,0 +1,283 @@
+// The dialogs as a person meets them: over the editor's background in a real window,
+// clicked and typed at through the window's peer. Snapshots land in build/gallery.
+
+#include "BareDisplay.h"
+#include "DialogTestSupport.h"
+#include "ui/dialogs/ConfirmContent.h"
+#include "ui/dialogs/PresetNameContent.h"
+#include "ui/look/LookTestSupport.h"
+
+namespace
+{
+using namespace dialogTest;
+using lookTest::pixelNear;
+
+struct DialogWindow : ::testing::Test
+{
+    DialogWindow()
+    {
+        owner.setWantsKeyboardFocus (true);
+        owner.addToDesktop (0);
+        owner.setTopLeftPosition (40, 40);
+        owner.setVisible (true);
+        settle (200);
+        bareDisplay::focusWindow (owner.getWindowHandle());
+        settle (200);
+        before = owner.createComponentSnapshot (owner.getLocalBounds());
+    }
+
+    ~DialogWindow() override { owner.removeFromDesktop(); }
+
+    juce::ComponentPeer& peer() { return *owner.getPeer(); }
+
+    void mouse (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::Time::currentTimeMillis());
+    }
+
+    void click (juce::Component& target)
+    {
+        const auto at = owner.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        mouse (at, {});
+        mouse (at, juce::ModifierKeys::leftButtonModifier);
+        settle (30);
+        mouse (at, {});
+    }
+
+    bool press (const juce::KeyPress& key) { return peer().handleKeyPress (key); }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            press (juce::KeyPress ((int) c, {}, c));
+    }
+
+    juce::Image snapshot (const juce::String& name)
+    {
+        auto image = owner.createComponentSnapshot (owner.getLocalBounds());
+        lookTest::saveToGallery (name, image, 1);
+        return image;
+    }
+
+    // Pixels outside the card: the editor darkened by black at 0.55.
+    void expectDimmedBackground (const juce::Image& image, juce::Rectangle<int> card)
+    {
+        for (auto p : { juce::Point<int> (6, 6), juce::Point<int> (505, 8), juce::Point<int> (256, 12),
+                        juce::Point<int> (8, 520), juce::Point<int> (500, 500) })
+        {
+            ASSERT_FALSE (card.expanded (60).contains (p));
+            const auto bg = before.getPixelAt (p.x, p.y);
+            const auto dim = juce::Colour (0xFF000000).withAlpha ((juce::uint8) 140);
+            EXPECT_TRUE (pixelNear (image, p.x, p.y, bg.overlaidWith (dim), 2));
+        }
+    }
+
+    // The dark glass inside the card, away from text, inside its light outline.
+    void expectCard (const juce::Image& image, juce::Rectangle<int> card)
+    {
+        for (auto p : { card.getTopRight() + juce::Point<int> (-24, 20), card.getBottomLeft() + juce::Point<int> (24, -38) })
+            EXPECT_LT (image.getPixelAt (p.x, p.y).getBrightness(), 0.2f) << p.toString();
+
+        const auto y = card.getCentreY();
+        EXPECT_GT (image.getPixelAt (card.getX(), y).getBrightness(),
+                   image.getPixelAt (card.getX() + 6, y).getBrightness() + 0.05f);
+        EXPECT_GT (image.getPixelAt (card.getRight() - 1, y).getBrightness(),
+                   image.getPixelAt (card.getRight() - 7, y).getBrightness() + 0.05f);
+    }
+
+    void expectButtonBody (const juce::Image& image, juce::Component& button)
+    {
+        const auto at = owner.getLocalPoint (&button, juce::Point<int> (8, 16));
+        EXPECT_TRUE (pixelNear (image, at.x, at.y, juce::Colour (0xFF2D2D2D), 2)) << button.getName();
+    }
+
+    template <typename ContentType>
+    ContentType* openContent()
+    {
+        auto* host = newestHost (owner);
+        return host != nullptr ? dynamic_cast<ContentType*> (host->getContent()) : nullptr;
+    }
+
+    juce::Rectangle<int> cardBounds (juce::Component& content)
+    {
+        return owner.getLocalArea (content.getParentComponent(), content.getBounds());
+    }
+
+    TestDialogOwner owner;
+    juce::Image before;
+};
+
+TEST_F (DialogWindow, MessageWithOneButtonAnswersAClickOnce)
+{
+    ASSERT_NE (nullptr, owner.getPeer());
+    std::vector<int> results;
+    ZuvDialog::Factory::showConfirm (&owner, "Preset not loaded", "We couldn't load this preset. Please try again.",
+                                     "OK", "", [&] (int r)
+                                     { results.push_back (r); });
+    settle();
+
+    auto* content = openContent<ZuvDialog::ConfirmContent>();
+    ASSERT_NE (nullptr, content);
+    EXPECT_TRUE (newestHost (owner)->hasKeyboardFocus (false));
+    const auto card = cardBounds (*content);
+    EXPECT_EQ (juce::Rectangle<int> (16, 174, 480, 180), card);
+
+    const auto image = snapshot ("dialog_confirm_one_button");
+    expectDimmedBackground (image, card);
+    expectCard (image, card);
+    expectButtonBody (image, content->confirmButton);
+    EXPECT_FALSE (content->cancelButton.isVisible());
+
+    click (content->confirmButton);
+    click (content->confirmButton);
+    settle();
+
+    EXPECT_EQ (std::vector<int> { 1 }, results);
+    EXPECT_EQ (0, owner.getOpenDialogCount());
+    EXPECT_EQ (0, owner.getNumChildComponents());
+
+    // Nothing is left behind: the editor shows as before.
+    const auto after = snapshot ("dialog_confirm_closed");
+    EXPECT_TRUE (pixelNear (after, 256, 264, before.getPixelAt (256, 264), 0));
+    EXPECT_TRUE (pixelNear (after, 6, 6, before.getPixelAt (6, 6), 0));
+}
+
+TEST_F (DialogWindow, ConfirmWithTwoButtonsCancelsOnEscapeAndSwallowsKeysWhileClosing)
+{
+    std::vector<int> results;
+    ZuvDialog::Factory::showConfirm (&owner, "Delete Preset",
+                                     "Are you sure you want to permanently delete\n\"Warm Crunch\"?", "Delete",
+                                     "Cancel", [&] (int r)
+                                     { results.push_back (r); });
+    settle();
+
+    auto* content = openContent<ZuvDialog::ConfirmContent>();
+    ASSERT_NE (nullptr, content);
+    const auto card = cardBounds (*content);
+    const auto image = snapshot ("dialog_confirm_two_buttons");
+    expectDimmedBackground (image, card);
+    expectCard (image, card);
+    expectButtonBody (image, content->confirmButton);
+    expectButtonBody (image, content->cancelButton);
+    EXPECT_EQ (juce::String ("DELETE"), content->confirmButton.getButtonText());
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
+    settle (40);
+    EXPECT_EQ (std::vector<int> { 0 }, results);
+    ASSERT_TRUE (newestHost (owner) == nullptr || newestHost (owner)->isClosing());
+
+    // Mid-fade: keys stop at the closing dialog and clicks do nothing.
+    ASSERT_EQ (1u, owner.dialogHosts.size());
+    EXPECT_TRUE (press (juce::KeyPress ('x', {}, 'x')));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    click (content->confirmButton);
+    settle();
+
+    EXPECT_EQ (0, owner.keysReachingOwner);
+    EXPECT_EQ (std::vector<int> { 0 }, results);
+    EXPECT_TRUE (owner.dialogHosts.empty());
+
+    // With the dialog gone, keys reach the editor again.
+    press (juce::KeyPress ('x', {}, 'x'));
+    EXPECT_EQ (1, owner.keysReachingOwner);
+}
+
+TEST_F (DialogWindow, ReturnConfirmsAndAMessageDialogCanOpenFromTheAnswer)
+{
+    std::vector<int> results;
+    ZuvDialog::Factory::showConfirm (&owner, "Overwrite Preset", "\"Lead\" already exists. Overwrite it?",
+                                     "OVERWRITE", "CANCEL",
+                                     [&] (int r)
+                                     {
+                                         results.push_back (r);
+                                         ZuvDialog::Factory::showConfirm (&owner, "Preset not saved", "Disk full.",
+                                                                          "", "", [&] (int r2)
+                                                                          { results.push_back (10 + r2); });
+                                     });
+    settle();
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    settle();
+    EXPECT_EQ (std::vector<int> { 1 }, results);
+    EXPECT_EQ (1, owner.getOpenDialogCount());
+    EXPECT_EQ (1, owner.countDimHolders());
+
+    const auto image = snapshot ("dialog_message_after_answer");
+    auto* message = openContent<ZuvDialog::ConfirmContent>();
+    ASSERT_NE (nullptr, message);
+    expectDimmedBackground (image, cardBounds (*message));
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0)));
+    settle();
+    EXPECT_EQ ((std::vector<int> { 1, 11 }), results);
+    EXPECT_EQ (0, owner.getOpenDialogCount());
+    EXPECT_EQ (nullptr, owner.newestDialogHost.getComponent());
+}
+
+TEST_F (DialogWindow, PresetNameFieldIsSelectedTypedOverAndConfirmedWithReturn)
+{
+    std::vector<std::pair<int, juce::String>> results;
+    ZuvDialog::Factory::showPresetNameDialog (&owner, "Save Preset", "Enter a name for your preset.", "Default",
+                                              [&] (int r, const juce::String& text)
+                                              { results.emplace_back (r, text); });
+    settle();
+
+    auto* content = openContent<ZuvDialog::PresetNameContent>();
+    ASSERT_NE (nullptr, content);
+    auto& field = content->textEditor;
+    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_EQ (juce::Range<int> (0, 7), field.getHighlightedRegion());
+
+    const auto card = cardBounds (*content);
+    EXPECT_EQ (juce::Rectangle<int> (16, 168, 480, 192), card);
+    const auto image = snapshot ("dialog_preset_name");
+    expectDimmedBackground (image, card);
+    expectButtonBody (image, content->primaryButton);
+    expectButtonBody (image, content->cancelButton);
+
+    // The field: its grey body and the white focus ring on its left edge.
+    const auto fieldAt = owner.getLocalPoint (&field, juce::Point<int> (0, 0));
+    EXPECT_TRUE (pixelNear (image, fieldAt.x + 8, fieldAt.y + 16, juce::Colour (0xFF2D2D2D), 2));
+    EXPECT_TRUE (pixelNear (image, fieldAt.x, fieldAt.y + 16, juce::Colours::white, 8));
+
+    // Typing replaces the suggestion; Escape stays with the field.
+    type ("Lead Tone");
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
+    settle (50);
+    EXPECT_TRUE (results.empty());
+    snapshot ("dialog_preset_name_typed");
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    settle();
+    ASSERT_EQ (1u, results.size());
+    EXPECT_EQ (1, results[0].first);
+    EXPECT_EQ (juce::String ("Lead Tone"), results[0].second);
+    EXPECT_TRUE (owner.dialogHosts.empty());
+}
+
+TEST_F (DialogWindow, PresetNameCancelReportsZeroWithTheText)
+{
+    std::vector<std::pair<int, juce::String>> results;
+    ZuvDialog::Factory::showPresetNameDialog (&owner, "Save Preset", "Enter a name for your preset.", " Spaced ",
+                                              [&] (int r, const juce::String& text)
+                                              { results.emplace_back (r, text); });
+    settle();
+
+    auto* content = openContent<ZuvDialog::PresetNameContent>();
+    ASSERT_NE (nullptr, content);
+
+    // Without focus the field shows no ring.
+    owner.grabKeyboardFocus();
+    const auto image = owner.createComponentSnapshot (owner.getLocalBounds());
+    const auto fieldAt = owner.getLocalPoint (&content->textEditor, juce::Point<int> (0, 0));
+    EXPECT_TRUE (pixelNear (image, fieldAt.x, fieldAt.y + 16, juce::Colour (0xFF2D2D2D), 8));
+
+    click (content->cancelButton);
+    settle();
+    ASSERT_EQ (1u, results.size());
+    EXPECT_EQ (0, results[0].first);
+    EXPECT_EQ (juce::String (" Spaced "), results[0].second) << "passed on exactly as typed";
+}
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace zuvrik::ui
+{
+// A full-editor layer that darkens what lies below and fades its container (which holds
+// the dialog) in and out. With several dialogs open only one host paints the darkness,
+// so stacked dialogs never add a second dark layer.
+class ModalTransitionHost : public juce::Component, public juce::Timer
+{
+public:
+    ModalTransitionHost();
+    ~ModalTransitionHost() override;
+
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    // Takes the darkness over from any other host of the same parent and starts the fade in.
+    void startOpening();
+
+    // Starts the closing fade; `closed` runs once when it ends. Ignored while already closing.
+    void startClose (std::function<void()> closed);
+
+    juce::Component* getContainer() const noexcept { return container.get(); }
+    bool isClosing() const noexcept { return closing; }
+    bool holdsTheDim() const noexcept { return holdsDim; }
+    float getDimProgress() const noexcept { return dimProgress; }
+    bool isTransitionRunning() const { return juce::Timer::isTimerRunning(); }
+
+    // The darkness as painted: black at 0.55 of the progress, in 8 bits.
+    juce::Colour getDimColour() const;
+
+    static constexpr int transitionMs = 250;
+    static constexpr int tickMs = 16;
+    static constexpr float maxDimAlpha = 0.55f;
+
+    // Where the transition reads the time; tests drive it by hand.
+    std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
+
+private:
+    void startTransition();
+    void handDimTo (ModalTransitionHost& other);
+
+    std::unique_ptr<juce::Component> container;
+    std::function<void()> onClosed;
+    double transitionStartMs = 0.0;
+    float containerAlphaAtClose = 0.0f;
+    float dimFrom = 0.0f;
+    float dimProgress = 0.0f;
+    bool closing = false;
+    bool holdsDim = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalTransitionHost)
+};
+} // namespace zuvrik::ui
