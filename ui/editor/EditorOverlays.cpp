@@ -1,5 +1,7 @@
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
+#include "ui/dialogs/DialogFactory.h"
+
 namespace
 {
 bool isOn (const juce::RangedAudioParameter* p) { return p != nullptr && p->getValue() > 0.5f; }
@@ -26,14 +28,26 @@ void bringToFrontWithFocus (juce::Component& c)
 } // namespace
 
 //==============================================================================
-void BrelkTalveAudioProcessorEditor::showConfirmModal (const juce::String&, const juce::String&, const juce::String&,
-                                                       const juce::String&, std::function<void (int)>)
+void BrelkTalveAudioProcessorEditor::showConfirmModal (const juce::String& title, const juce::String& message,
+                                                       const juce::String& confirmText, const juce::String& cancelText,
+                                                       std::function<void (int)> onResult)
 {
     if (editorClosing)
         return;
 
     dismissStateContextMenu();
     dismissPresetCallouts();
+
+    // The caller hears the answer even when the editor is gone by then.
+    juce::Component::SafePointer<BrelkTalveAudioProcessorEditor> safeThis (this);
+    ZuvDialog::Factory::showConfirm (this, title, message, confirmText, cancelText,
+                                     [safeThis, onResult] (int result)
+                                     {
+                                         if (onResult)
+                                             onResult (result);
+                                         if (auto* editor = safeThis.getComponent())
+                                             editor->repaint();
+                                     });
 }
 
 void BrelkTalveAudioProcessorEditor::appendDialogHost (std::unique_ptr<juce::Component> host)

@@ -7,7 +7,7 @@
 
 // The preset list, the preset bar, the preset menu, saving and deleting.
 
-using Editor = BrelkTalveAudioProcessorEditor;
+using TalveEditor = BrelkTalveAudioProcessorEditor;
 
 namespace
 {
@@ -23,15 +23,16 @@ PresetFileResolver resolverFor (PresetManager* manager)
 {
     if (manager == nullptr)
         return nullptr;
-    return [manager] (const juce::String& key) { return manager->getFileForKey (key); };
+    return [manager] (const juce::String& key)
+    { return manager->getFileForKey (key); };
 }
 
-void showMessage (Editor& editor, const juce::String& title, const juce::String& message)
+void showMessage (TalveEditor& editor, const juce::String& title, const juce::String& message)
 {
     editor.showConfirmModal (title, message, "OK", {}, ignoreResult);
 }
 
-void flashPresetName (Editor& editor)
+void flashPresetName (TalveEditor& editor)
 {
     auto& flash = editor.presetFlashOverlay;
     flash.setBounds (editor.presetNameButton.getBounds());
@@ -66,7 +67,7 @@ struct BypassKeeper
 
 //==============================================================================
 // Saving: steps 4 to 7 on a target resolved once, so the file asked about is the file written.
-void savePresetAs (Editor& editor, const juce::String& key, const juce::File& target)
+void savePresetAs (TalveEditor& editor, const juce::String& key, const juce::File& target)
 {
     auto* manager = editor.processorPresetManager;
     auto status = manager->savePresetFile (target).status;
@@ -92,7 +93,7 @@ juce::File userPresetFile (PresetManager& manager, const juce::String& name)
     return file.getFullPathName().isNotEmpty() && file.isAChildOf (manager.userFolder) ? file : juce::File();
 }
 
-void handleTypedPresetName (juce::Component::SafePointer<Editor> safe, int result, const juce::String& typed)
+void handleTypedPresetName (juce::Component::SafePointer<TalveEditor> safe, int result, const juce::String& typed)
 {
     auto* editor = safe.getComponent();
     if (editor == nullptr)
@@ -159,7 +160,7 @@ DeleteOutcome deletePresetFile (PresetManager& manager, const juce::File& file)
 
 // The answer to the delete question deletes exactly the preset the question named,
 // whatever the slots did meanwhile.
-void handleDeleteAnswer (juce::Component::SafePointer<Editor> safe, int result, const juce::String& key,
+void handleDeleteAnswer (juce::Component::SafePointer<TalveEditor> safe, int result, const juce::String& key,
                          const juce::File& file)
 {
     auto* editor = safe.getComponent();
@@ -190,7 +191,7 @@ void handleDeleteAnswer (juce::Component::SafePointer<Editor> safe, int result, 
 }
 
 //==============================================================================
-void placePresetCallout (juce::Component::SafePointer<Editor> safeEditor,
+void placePresetCallout (juce::Component::SafePointer<TalveEditor> safeEditor,
                          juce::Component::SafePointer<juce::CallOutBox> safeBox,
                          juce::WeakReference<juce::Component> safeContent, juce::Point<int> editorPoint)
 {
@@ -299,7 +300,7 @@ void BrelkTalveAudioProcessorEditor::togglePresetMenuViaMouse()
     if (presetMenuReopenBlocked (now, presetMenuReopenAfterMs))
         return;
 
-    juce::Component::SafePointer<Editor> safe (this);
+    juce::Component::SafePointer<TalveEditor> safe (this);
     juce::MessageManager::callAsync (
         [safe]
         {
@@ -327,7 +328,7 @@ void BrelkTalveAudioProcessorEditor::showPresetCalloutMenu()
     auto rows = buildPresetMenuRows (presetList, currentKey);
     const auto height = presetMenuHeightForRows (rows, presetGroupExpanded);
 
-    juce::Component::SafePointer<Editor> safe (this);
+    juce::Component::SafePointer<TalveEditor> safe (this);
     auto content = std::make_unique<ZuvDialog::PresetCalloutContent> (
         std::move (rows), &presetGroupExpanded, ! isFactoryPresetKey (currentKey),
         [safe] (const juce::String& key)
@@ -394,9 +395,10 @@ void BrelkTalveAudioProcessorEditor::doSavePreset()
     if (! presetListScanned)
         scanPresetList();
 
-    juce::Component::SafePointer<Editor> safe (this);
+    juce::Component::SafePointer<TalveEditor> safe (this);
     showPresetNameModal ("Save Preset", "Enter a name for the new preset", proposePresetName (cachedSlotKeys[activeSlotIndex]),
-                         [safe] (int result, const juce::String& typed) { handleTypedPresetName (safe, result, typed); });
+                         [safe] (int result, const juce::String& typed)
+                         { handleTypedPresetName (safe, result, typed); });
 }
 
 void BrelkTalveAudioProcessorEditor::showPresetNameModal (const juce::String& title, const juce::String& message,
@@ -409,7 +411,7 @@ void BrelkTalveAudioProcessorEditor::showPresetNameModal (const juce::String& ti
     dismissStateContextMenu();
     dismissPresetCallouts();
 
-    juce::Component::SafePointer<Editor> safe (this);
+    juce::Component::SafePointer<TalveEditor> safe (this);
     ZuvDialog::Factory::showPresetNameDialog (this, title, message, initialText,
                                               [safe, onResult] (int result, const juce::String& text)
                                               {
@@ -459,9 +461,10 @@ void BrelkTalveAudioProcessorEditor::confirmAndDeleteCurrent()
     }
 
     const auto file = processorPresetManager != nullptr ? processorPresetManager->getFileForKey (key) : juce::File();
-    juce::Component::SafePointer<Editor> safe (this);
+    juce::Component::SafePointer<TalveEditor> safe (this);
 
     showConfirmModal (deleteTitle,
                       "Are you sure you want to permanently delete\n\"" + presetDisplayName (key) + "\"?", "Delete",
-                      "Cancel", [safe, key, file] (int result) { handleDeleteAnswer (safe, result, key, file); });
+                      "Cancel", [safe, key, file] (int result)
+                      { handleDeleteAnswer (safe, result, key, file); });
 }

@@ -81,7 +81,9 @@ struct PresetEditorWindow : ::testing::Test
 
     bool showsText (const juce::String& text)
     {
-        return findChild<juce::Label> (dialog(), [&] (juce::Label& l) { return l.getText() == text; }) != nullptr;
+        return findChild<juce::Label> (dialog(), [&] (juce::Label& l)
+                                       { return l.getText() == text; })
+               != nullptr;
     }
 
     // Answers the open dialog with the button of that name, as a click would.
@@ -96,7 +98,8 @@ struct PresetEditorWindow : ::testing::Test
 
     juce::TextEditor* nameField()
     {
-        return findChild<juce::TextEditor> (dialog(), [] (juce::TextEditor&) { return true; });
+        return findChild<juce::TextEditor> (dialog(), [] (juce::TextEditor&)
+                                            { return true; });
     }
 
     // The whole save flow up to the question that follows the name dialog.
@@ -147,7 +150,8 @@ TEST_F (PresetEditorWindow, SavesANewPresetUnderItsCleanedNameAndLoadsIt)
     EXPECT_EQ (processor->getSlotPreset (0), "User/My Lead");
     EXPECT_EQ (editor->getOpenDialogCount(), 0);
     EXPECT_NE (std::find_if (editor->presetList.begin(), editor->presetList.end(),
-                             [] (const PresetListEntry& e) { return e.key == "User/My Lead"; }),
+                             [] (const PresetListEntry& e)
+                             { return e.key == "User/My Lead"; }),
                editor->presetList.end());
 
     // Saving again proposes the user preset's own name.
@@ -205,7 +209,8 @@ TEST_F (PresetEditorWindow, ANameThatLooksLikeAHomePathStaysInTheUserFolder)
 {
     show();
     saveAs ("~Lead");
-    EXPECT_TRUE (userFile ("~Lead.zuv").existsAsFile());
+    // getChildFile would itself read "~Lead.zuv" as a home folder.
+    EXPECT_TRUE (juce::File (manager().userFolder.getFullPathName() + "/~Lead.zuv").existsAsFile());
     EXPECT_FALSE (home.folder.getChildFile ("Lead.zuv").exists());
     EXPECT_EQ (activeKey(), "User/~Lead");
 }
@@ -255,8 +260,7 @@ TEST_F (PresetEditorWindow, DeleteDeletesThePresetTheQuestionNamedAfterASlotSwit
     pumpMessages (300);
 
     // Behind the question the host switches to slot B, which holds another user preset.
-    userFile ("Other.zuv").replaceWithData (readBytes (userFile ("Asked.zuv")).getData(),
-                                            readBytes (userFile ("Asked.zuv")).getSize());
+    userFile ("Other.zuv").replaceWithData (readBytes (userFile ("Asked.zuv")).getData(), readBytes (userFile ("Asked.zuv")).getSize());
     processor->selectSlotB();
     processor->setSlotPreset (1, "User/Other");
     pumpMessages (100);
@@ -326,7 +330,8 @@ TEST_F (PresetEditorWindow, AnInnerExtensionLoadsItsOwnFile)
     const auto listed = [this] (const char* key)
     {
         return std::any_of (editor->presetList.begin(), editor->presetList.end(),
-                            [key] (const PresetListEntry& e) { return e.key == key; });
+                            [key] (const PresetListEntry& e)
+                            { return e.key == key; });
     };
     EXPECT_TRUE (listed ("User/Lead.zuvx"));
     EXPECT_TRUE (listed ("User/Lead"));
@@ -369,7 +374,8 @@ TEST_F (PresetEditorWindow, MenuOpensOnAClickOnTheNameAndLoadsTheClickedRow)
 {
     show();
     // The click reaches the editor's button dispatch; here it goes straight to the toggle.
-    editor->presetNameButton.onClick = [this] { editor->togglePresetMenuViaMouse(); };
+    editor->presetNameButton.onClick = [this]
+    { editor->togglePresetMenuViaMouse(); };
 
     click (editor->presetNameButton);
     pumpMessages (400); // placement repeats and the fade-in
@@ -379,7 +385,8 @@ TEST_F (PresetEditorWindow, MenuOpensOnAClickOnTheNameAndLoadsTheClickedRow)
     EXPECT_EQ (box->getAlpha(), 1.0f);
     EXPECT_TRUE (editor->presetNameButton.getProperties()["menuHoverLock"]);
 
-    auto* content = findChild<ZuvDialog::PresetCalloutContent> (box, [] (auto&) { return true; });
+    auto* content = findChild<ZuvDialog::PresetCalloutContent> (box, [] (auto&)
+                                                                { return true; });
     ASSERT_NE (content, nullptr);
     EXPECT_FALSE (content->deleteEnabled); // Factory/Default is current
 
