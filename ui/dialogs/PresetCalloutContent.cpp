@@ -213,18 +213,11 @@ int PresetCalloutContent::layoutWarning (int width, int height)
         return 0;
     }
 
-    warningLabel.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 14.0f,
-                                                         juce::Font::plain)));
+    warningLabel.setFont (
+        juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 14.0f, juce::Font::plain)));
     warningLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    warningLabel.setJustificationType (juce::Justification::centred);
     warningLabel.setText (factoryWarningText, juce::dontSendNotification);
-
-    juce::AttributedString text;
-    text.append (factoryWarningText, warningLabel.getFont(), juce::Colours::white);
-    text.setJustification (juce::Justification::centred);
-    juce::TextLayout layout;
-    layout.createLayout (text, (float) juce::jmax (1, width - 14));
-    const auto needed = (int) std::ceil (layout.getHeight()) + 4;
+    const auto needed = warningLabel.getTextHeightForWidth (width);
 
     const auto labelH = juce::jmin (height, juce::jmin (needed, height / 2));
     warningLabel.setBounds (4, 4, width, labelH);

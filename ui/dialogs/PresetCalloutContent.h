@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/dialogs/ModalMessageLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -86,7 +88,7 @@ public:
     static constexpr int rowHeight = 28;
     static constexpr int maxVisibleRows = 14;
 
-    juce::Label warningLabel;
+    zuvrik::ui::ModalMessageLabel warningLabel;
     std::vector<Row> visibleRows;
     std::vector<Row> allRows;
     GroupStates* groupStates = nullptr;
