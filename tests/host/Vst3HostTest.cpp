@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/MessagePump.h"
+
+#include <atomic>
+#include <thread>
+
 #include <cmath>
 
 namespace
@@ -91,6 +96,56 @@ TEST (Vst3Plugin, AcceptsMonoAndRefusesMixedLayouts)
     }
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ (buffer.getSample (0, i), 0.25f * std::sin (0.1f * (float) i));
+    plugin->releaseResources();
+}
+
+TEST (Vst3Plugin, OpensItsEditorInAWindowWhileAudioRuns)
+{
+    auto plugin = loadPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+
+    // The host's audio thread keeps running while the window opens and closes.
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> finite { true };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            for (int n = 0; running; ++n)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (c, i, 0.5f * std::sin (0.02f * (float) (n * 256 + i)));
+                plugin->processBlock (buffer, midi);
+                finite = finite && std::isfinite (buffer.getMagnitude (0, 256));
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (500);
+
+        EXPECT_EQ (editor->getWidth(), 512);
+        EXPECT_EQ (editor->getHeight(), 528);
+        ASSERT_NE (editor->getPeer(), nullptr);
+        EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 512);
+        EXPECT_EQ (editor->getPeer()->getBounds().getHeight(), 528);
+        pumpMessages (300);
+    }
+    pumpMessages (200);
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 20);
+    EXPECT_TRUE (finite.load());
     plugin->releaseResources();
 }
 } // namespace

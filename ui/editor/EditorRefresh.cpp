@@ -138,12 +138,15 @@ void BrelkTalveAudioProcessorEditor::componentBeingDeleted (juce::Component& c)
     if (editorClosing)
         return;
 
+    // By now c is only a juce::Component (its CallOutBox part is gone), so the callouts
+    // are recognised by address.
+    const auto wasCallout = presetCallout.getComponent() == &c || stateMenuCallout.getComponent() == &c;
     if (presetCallout.getComponent() == &c)
         presetCallout = nullptr;
     if (stateMenuCallout.getComponent() == &c)
         stateMenuCallout = nullptr;
 
-    if (dynamic_cast<juce::CallOutBox*> (&c) != nullptr)
+    if (wasCallout || dynamic_cast<juce::CallOutBox*> (&c) != nullptr)
         postHoverRecheck();
 }
 

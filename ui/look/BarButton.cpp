@@ -185,21 +185,30 @@ void BarButton::paintPresetDisplay (juce::Graphics& g, int inset, int tw)
 {
     const auto name = getProperties().getWithDefault ("presetName", getButtonText()).toString();
     const auto dirty = (bool) getProperties().getWithDefault ("presetDirty", false);
-    const juce::String mark (dirty ? "*" : "");
 
-    auto widthOf = [this] (const juce::String& s) { return textWidth (font, s); };
-    const auto available = (float) tw - (widthOf (" ") + widthOf (" ") + widthOf (mark));
-    const auto line = " " + fitPresetName (name, available, widthOf) + " ";
+    // Fitting a long name shapes its text many times; it is redone only when what it
+    // depends on changes, not at every hover frame.
+    auto& f = fittedLine;
+    if (!f.valid || f.name != name || f.dirty != dirty || f.width != tw || f.font != font)
+    {
+        const juce::String mark (dirty ? "*" : "");
+        auto widthOf = [this] (const juce::String& s) { return textWidth (font, s); };
+        const auto available = (float) tw - (widthOf (" ") + widthOf (" ") + widthOf (mark));
+        f.line = " " + fitPresetName (name, available, widthOf) + " ";
+        f.mark = mark;
+        f.lineWidth = widthOf (f.line);
+        f.offset = juce::jmax (0.0f, ((float) tw - (widthOf (mark) + f.lineWidth)) / 2.0f);
+        f.name = name;
+        f.dirty = dirty;
+        f.width = tw;
+        f.font = font;
+        f.valid = true;
+    }
 
-    auto x = (float) inset;
-    const auto spare = (float) tw - (widthOf (mark) + widthOf (line));
-
-    if (spare > 0.0f)
-        x += spare / 2.0f;
-
+    const auto x = (float) inset + f.offset;
     const auto baseline = ((float) getHeight() - font.getHeight()) / 2.0f + font.getAscent();
-    g.drawSingleLineText (line, juce::roundToInt (x), juce::roundToInt (baseline));
-    g.drawSingleLineText (mark, juce::roundToInt (x + widthOf (line)), juce::roundToInt (baseline));
+    g.drawSingleLineText (f.line, juce::roundToInt (x), juce::roundToInt (baseline));
+    g.drawSingleLineText (f.mark, juce::roundToInt (x + f.lineWidth), juce::roundToInt (baseline));
 }
 
 void BarButton::paintButton (juce::Graphics& g, bool, bool)

@@ -79,5 +79,19 @@ private:
     juce::Path shapeFor (juce::Rectangle<float> area, float radius) const;
     void paintPresetDisplay (juce::Graphics& g, int inset, int textWidthAvailable);
 
+    // The preset line as last fitted, and what it was fitted for.
+    struct FittedLine
+    {
+        bool valid = false;
+        juce::String name;
+        bool dirty = false;
+        int width = 0;
+        juce::Font font{juce::FontOptions{}};
+        juce::String line, mark;
+        float lineWidth = 0.0f;
+        float offset = 0.0f;
+    };
+    FittedLine fittedLine;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)
 };

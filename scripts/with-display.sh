@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a command on its own virtual display, ready for JUCE windows.
+# Usage: scripts/with-display.sh COMMAND [ARGS...]
+#
+# A fresh Xvfb has no window manager, so the window-manager atoms JUCE looks up
+# without creating them do not exist yet, and opening a window can abort with an
+# X BadAtom error. They are created here once, before the command starts; -noreset
+# keeps them (and everything else) alive when the last client disconnects.
+set -euo pipefail
+
+ATOMS=(
+  WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW WM_CHANGE_STATE WM_STATE
+  _NET_WM_PING _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _NET_WM_WINDOW_TYPE_COMBO
+  _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_STATE_FULLSCREEN _NET_WM_MOVERESIZE
+  _NET_WM_ALLOWED_ACTIONS _NET_WM_ACTION_MOVE _NET_WM_ACTION_RESIZE _NET_WM_ACTION_MINIMIZE
+  _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT _NET_WM_ACTION_CLOSE
+  _NET_FRAME_EXTENTS _MOTIF_WM_HINTS _WIN_HINTS KWM_WIN_DECORATION _KDE_NET_WM_WINDOW_TYPE_OVERRIDE
+)
+
+if [ "${TALVE_DISPLAY_READY:-}" = 1 ]; then
+  # Setting a property interns its name; removing the property leaves the atom.
+  for atom in "${ATOMS[@]}"; do
+    xprop -root -f "$atom" 8s -set "$atom" talve
+    xprop -root -remove "$atom"
+  done
+  exec "$@"
+fi
+
+[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
+  env TALVE_DISPLAY_READY=1 bash "$0" "$@"
