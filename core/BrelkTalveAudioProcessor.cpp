@@ -202,6 +202,7 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
 
     if (! firstPrepareDone)
     {
+        const juce::ScopedLock operation (slotOperationLock);
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
         auto& inactive = slotStateBlob[isStateA ? 1 : 0];
         if (inactive.isEmpty())

@@ -5,6 +5,7 @@
 #include "core/Limiter.h"
 #include "core/MessageThreadPoller.h"
 #include "core/PhaseAlignStage.h"
+#include "state/SlotFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -96,6 +97,23 @@ public:
     };
     SlotRestoreResult restoreSlotFromStateXml (int slot, const juce::XmlElement& root);
 
+    // Reads for the editor's refresh: atomics, or one short hold of the key lock.
+    bool isSlotAActive() const noexcept { return isStateA.load(); }
+    int getActiveSlot() const noexcept { return activeSlot(); }
+    int getStateGeneration() const noexcept { return stateGeneration.load(); }
+    std::array<juce::String, 2> getSlotPresets() const;
+    bool isSlotDirty (int slot) const noexcept { return slotDirty[(size_t) slotIndex (slot)].load(); }
+    bool slotHasBaselineValues (int slot) const noexcept { return slotHasBaseline[(size_t) slotIndex (slot)].load(); }
+    std::array<float, numTrackedParameters> getSlotBaseline (int slot) const noexcept;
+    juce::uint32 getSlotDirtyMask (int slot) const noexcept { return slotDirtyMask[(size_t) slotIndex (slot)].load(); }
+    bool areUiShortcutsEnabled() const noexcept { return (uiShortcutsEnabled.load() & 1) != 0; }
+
+    // Slot switches, copies, pastes, preset loads and the host's saves and restores run one
+    // at a time: hosts save on their own thread while the editor switches slots, and a save
+    // in the middle of a switch would store one slot's values in the other. Recursive, as
+    // the operations call each other. Never taken on the audio thread or by the listener.
+    juce::CriticalSection slotOperationLock;
+
     // Suppression windows never last longer than this, so an expired one cannot read as open again soon.
     static constexpr int maxSuppressWindowMs = 10000;
     bool isDirtySuppressionActive() const noexcept;
@@ -145,7 +163,8 @@ public:
     std::atomic<bool> isApplyingState { false };
     std::atomic<int> stateGeneration { 0 };
     juce::SpinLock slotPresetLock;
-    std::array<juce::String, 2> slotPreset { juce::String ("Factory/Default"), juce::String ("Factory/Default") };
+    std::array<juce::String, 2> slotPreset { juce::String (talve::state::defaultPresetKey),
+                                             juce::String (talve::state::defaultPresetKey) };
     // Baselines and flags are atomics: the parameter listener reads them on any thread.
     std::array<std::array<std::atomic<float>, numTrackedParameters>, 2> slotBaseline {};
     std::array<std::atomic<bool>, 2> slotDirty {};

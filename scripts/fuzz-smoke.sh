@@ -27,7 +27,8 @@ mkdir -p "$work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
-flags=(-runs=20000 -max_len=16384 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1)
+# A per-input time limit turns a hang into a failure with its input kept as an artifact.
+flags=(-runs=20000 -max_len=16384 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1)
 "$dir/tests/fuzz/talve_state_fuzzer" "${flags[@]}" "$@" -artifact_prefix="$dir/" \
   "$work" "$root/tests/fuzz/corpus"
 echo "[fuzz] smoke passed"

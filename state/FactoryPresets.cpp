@@ -41,13 +41,26 @@ namespace
         return writeFileAtomically (target, bytes.data, (size_t) bytes.size) && holdsExactly (target, bytes);
     }
 
-    // A marker line names a file to retire only when it resolves to a regular preset file
-    // inside the factory folder that this version does not ship: a line such as
-    // "./User/Mine.zuv" or "Factory/./Default.zuv" must never cost a user or a shipped preset.
-    bool isRetirable (const juce::File& target, const juce::File& factoryFolder, const juce::Array<juce::File>& shipped)
+    // The file a marker line may retire: a regular preset file that really lies inside the
+    // factory folder and that this version does not ship. A line such as "./User/Mine.zuv"
+    // or "Factory/./Default.zuv", a link, or a path through a linked folder must never cost
+    // a user or a shipped preset. Empty when there is nothing to retire.
+    juce::File retirableFile (const juce::File& target, const juce::File& factoryFolder,
+                              const juce::Array<juce::File>& shipped)
     {
-        return target.isAChildOf (factoryFolder) && isRegularFile (target) && target.getFileExtension() == ".zuv" &&
-               ! shipped.contains (target);
+        if (! target.isAChildOf (factoryFolder) || target.isSymbolicLink() || shipped.contains (target))
+            return {};
+
+        const auto real = realPathOf (target);
+        const auto realFactory = realPathOf (factoryFolder);
+        if (real == juce::File() || realFactory == juce::File() || ! real.isAChildOf (realFactory))
+            return {};
+
+        for (const auto& file : shipped)
+            if (realPathOf (file) == real)
+                return {};
+
+        return isRegularFile (real) && real.getFileExtension() == ".zuv" ? real : juce::File();
     }
 
     // False when a file that should go could not be deleted.
@@ -63,8 +76,8 @@ namespace
             if (! isValidShippedPresetPath (rel) || newList.contains (rel))
                 continue;
 
-            const auto target = presetsRoot.getChildFile (rel);
-            if (isRetirable (target, factoryFolder, shipped) && ! target.deleteFile())
+            const auto target = retirableFile (presetsRoot.getChildFile (rel), factoryFolder, shipped);
+            if (target != juce::File() && ! target.deleteFile())
                 ok = false;
         }
 

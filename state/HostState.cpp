@@ -5,6 +5,7 @@
 
 #include "state/Base64Blob.h"
 #include "state/ParameterComparison.h"
+#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "state/StateValidation.h"
 #include "state/XmlGuard.h"
@@ -17,15 +18,8 @@ using namespace talve::state;
 
 constexpr int maxHostBlobBytes = 4194304;
 constexpr int maxSlotTextChars = 2097152;
-constexpr size_t maxSlotBlobBytes = 1048576;
 const char* const hostRootTag = "TALVEStateV1";
 const char* const pluginVersion = "1.5.4";
-
-juce::String cleanPresetKey (const juce::String& key)
-{
-    const auto trimmed = key.trim();
-    return trimmed.isEmpty() ? juce::String ("Factory/Default") : trimmed;
-}
 
 const char* slotSuffix (int slot) { return slot == 0 ? "A" : "B"; }
 
@@ -66,13 +60,6 @@ bool parseBaseline (const juce::String& text, std::array<float, BrelkTalveAudioP
     return true;
 }
 
-void writeSlotBlobOf (const juce::ValueTree& tree, juce::MemoryBlock& out)
-{
-    out.reset();
-    if (auto xml = tree.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, out);
-}
-
 // The parameter tree of one slot's base-64 text, checked and cleaned; invalid when unusable.
 juce::ValueTree readSlotTree (const juce::XmlElement& stateElement, juce::AudioProcessorValueTreeState& apvts)
 {
@@ -103,6 +90,7 @@ void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     try
     {
+        const juce::ScopedLock operation (slotOperationLock);
         juce::XmlElement root (hostRootTag);
         const auto active = activeSlot();
 
@@ -148,6 +136,7 @@ void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     try
     {
+        const juce::ScopedLock operation (slotOperationLock);
         if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxHostBlobBytes)
             return;
 
@@ -230,11 +219,11 @@ BrelkTalveAudioProcessor::SlotRestoreResult BrelkTalveAudioProcessor::restoreSlo
     if (! tree.isValid())
         return result;
 
-    writeSlotBlobOf (tree, result.state);
+    writeSlotBlob (tree, result.state);
     if (result.state.getSize() < 1 || result.state.getSize() > maxSlotBlobBytes)
         return result;
 
-    result.presetKey = root.getStringAttribute (slotAttribute ("slotPreset", s), "Factory/Default");
+    result.presetKey = root.getStringAttribute (slotAttribute ("slotPreset", s), defaultPresetKey);
     auto baselineText = root.getStringAttribute (slotAttribute ("slotBaseline", s) + "01");
     bool hasBaseline = true;
 

@@ -4,6 +4,9 @@
  #include <sys/stat.h>
 #endif
 
+#include <cstdlib>
+#include <memory>
+
 namespace talve::presets
 {
 namespace
@@ -50,12 +53,46 @@ juce::File createTemporarySibling (const juce::File& target)
 
     for (;;)
     {
-        auto candidate = folder.getChildFile ("." + target.getFileName() + "." +
-                                              juce::String::toHexString (random.nextInt64()) + ".tmp");
+        auto candidate = folder.getChildFile (".zuv-" + juce::String::toHexString (random.nextInt64()) + ".tmp");
         if (! candidate.exists())
             return candidate;
     }
 }
+
+juce::File realPathOf (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file;
+#else
+    std::unique_ptr<char, decltype (&std::free)> resolved (realpath (file.getFullPathName().toRawUTF8(), nullptr),
+                                                           &std::free);
+    return resolved != nullptr ? juce::File (juce::String (juce::CharPointer_UTF8 (resolved.get()))) : juce::File();
+#endif
+}
+
+juce::File followLink (const juce::File& file)
+{
+    if (! file.isSymbolicLink())
+        return file;
+
+    const auto real = realPathOf (file);
+    return real != juce::File() ? real : file.getLinkedTarget();
+}
+
+namespace
+{
+    // Gives the temporary file the permissions of the file it is about to replace.
+    void copyPermissions (const juce::File& from, const juce::File& to)
+    {
+#if ! JUCE_WINDOWS
+        struct stat info;
+        if (stat (from.getFullPathName().toRawUTF8(), &info) == 0)
+            chmod (to.getFullPathName().toRawUTF8(), info.st_mode & 07777);
+#else
+        juce::ignoreUnused (from, to);
+#endif
+    }
+} // namespace
 
 WriteOutcome writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
@@ -72,6 +109,9 @@ WriteOutcome writeThroughTemporary (const juce::File& target, const std::functio
         if (! wrote || out.getStatus().failed())
             return WriteOutcome::writeFailed;
     }
+
+    if (target.existsAsFile())
+        copyPermissions (target, temporary.getFile());
 
     return temporary.overwriteTargetFileWithTemporary() ? WriteOutcome::written : WriteOutcome::replaceFailed;
 }

@@ -17,8 +17,15 @@ bool isRegularFile (const juce::File& file);
 bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out);
 
 // A fresh sibling of target for writing it safely. Its name starts with a dot and
-// ends in ".tmp", so one left behind by a crash is never taken for a preset.
+// ends in ".tmp", so one left behind by a crash is never taken for a preset, and is
+// short whatever target's name, so it fits wherever target's name fits.
 juce::File createTemporarySibling (const juce::File& target);
+
+// The file's path with every link resolved; an empty File when it cannot be resolved.
+juce::File realPathOf (const juce::File& file);
+
+// The file a symbolic link points to, or file itself when it is not a link.
+juce::File followLink (const juce::File& file);
 
 enum class WriteOutcome
 {
@@ -29,7 +36,8 @@ enum class WriteOutcome
 };
 
 // Streams write's output into a temporary sibling and then renames it over target,
-// so readers see either the old or the new file. The temporary file is gone on return.
+// so readers see either the old or the new file. An existing target keeps its
+// permissions. The temporary file is gone on return.
 WriteOutcome writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
 // Writes the bytes to target through a temporary file. True only when target then

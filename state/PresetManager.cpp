@@ -2,6 +2,7 @@
 
 #include "state/FactoryPresets.h"
 #include "state/PresetFileIO.h"
+#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "state/StateValidation.h"
 #include "state/XmlGuard.h"
@@ -10,8 +11,6 @@ namespace
 {
 // A preset is a root with one level of parameters; a little headroom costs nothing.
 constexpr int maxPresetDepth = 8;
-
-constexpr const char* defaultPresetKey = "Factory/Default";
 
 const char* messageForStatus (int status)
 {
@@ -77,7 +76,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
     refreshDefaultPresetOnce();
     factoryPresetUpdateFailed = ! talve::presets::installFactoryPresets (presetsRoot, factoryFolder);
 
-    const auto defaultFile = getFileForKey (defaultPresetKey);
+    const auto defaultFile = getFileForKey (talve::state::defaultPresetKey);
     if (defaultFile.existsAsFile())
         loadPresetFile (defaultFile);
 }
@@ -147,6 +146,18 @@ juce::String PresetManager::getKeyForFile (const juce::File& file) const
 //==============================================================================
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
+    try
+    {
+        return loadCheckedPresetFile (file);
+    }
+    catch (...)
+    {
+        return false; // nothing may leave the plug-in; the applying flag is down again
+    }
+}
+
+bool PresetManager::loadCheckedPresetFile (const juce::File& file)
+{
     if (file == juce::File() || ! file.existsAsFile())
         return false;
 
@@ -176,23 +187,36 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
 void PresetManager::applyKeepingBypass (juce::ValueTree& tree)
 {
-    if (isApplyingState != nullptr)
-        *isApplyingState = true;
+    // Lowered on every way out: a flag left up would pass audio through unprocessed for good.
+    struct ApplyingState
+    {
+        explicit ApplyingState (std::atomic<bool>* f) : flag (f)
+        {
+            if (flag != nullptr)
+                flag->store (true);
+        }
+        ~ApplyingState()
+        {
+            if (flag != nullptr)
+                flag->store (false);
+        }
+        std::atomic<bool>* flag;
+    } applying { isApplyingState };
 
     // The bypass belongs to the plug-in, not to a preset.
     if (auto* bypass = apvts.getParameter ("bypassOn"))
         talve::state::setParamValue (tree, "bypassOn", (double) bypass->convertFrom0to1 (bypass->getValue()));
 
     apvts.replaceState (tree);
-
-    if (isApplyingState != nullptr)
-        *isApplyingState = false;
 }
 
-PresetSaveResult PresetManager::savePresetFile (const juce::File& target)
+PresetSaveResult PresetManager::savePresetFile (const juce::File& requestedTarget)
 {
-    if (target == juce::File())
+    if (requestedTarget == juce::File())
         return PresetSaveResult::withStatus (3);
+
+    // Saving over a linked preset writes the file the link points to; the link stays.
+    const auto target = talve::presets::followLink (requestedTarget);
 
     const auto parent = target.getParentDirectory();
     if (! parent.isDirectory() && ! parent.createDirectory().wasOk())

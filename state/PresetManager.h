@@ -70,6 +70,7 @@ private:
     static inline std::atomic<bool> defaultPresetRefreshed { false };
 
     void refreshDefaultPresetOnce();
+    bool loadCheckedPresetFile (const juce::File& file);
     void applyKeepingBypass (juce::ValueTree& tree);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -3,6 +3,7 @@
 #include "core/BrelkTalveAudioProcessor.h"
 
 #include "state/ParameterComparison.h"
+#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "state/XmlGuard.h"
 
@@ -11,15 +12,6 @@
 namespace
 {
 using namespace talve::state;
-
-constexpr size_t maxSlotBlobBytes = 1048576;
-const juce::String defaultPresetKey { "Factory/Default" };
-
-juce::String cleanPresetKey (const juce::String& key)
-{
-    const auto trimmed = key.trim();
-    return trimmed.isEmpty() ? defaultPresetKey : trimmed;
-}
 
 // The parameter tree inside a slot blob, or an invalid tree when the blob is not one.
 juce::ValueTree treeFromSlotBlob (const void* data, size_t size)
@@ -33,13 +25,6 @@ juce::ValueTree treeFromSlotBlob (const void* data, size_t size)
 
     auto tree = juce::ValueTree::fromXml (*xml);
     return tree.isValid() && tree.getType() == parameterTreeType ? tree : juce::ValueTree();
-}
-
-void writeSlotBlob (const juce::ValueTree& tree, juce::MemoryBlock& out)
-{
-    out.reset();
-    if (auto xml = tree.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, out);
 }
 
 // MemoryBlock's copy assignment hands memcpy a null pointer for an empty block.
@@ -87,6 +72,7 @@ bool BrelkTalveAudioProcessor::isValidStateBlob (const void* data, size_t size)
 
 bool BrelkTalveAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     try
     {
         const auto s = slotIndex (slot);
@@ -110,6 +96,7 @@ bool BrelkTalveAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
 
 bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     try
     {
         auto tree = treeFromSlotBlob (blob.getData(), blob.getSize());
@@ -117,6 +104,7 @@ bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& 
             return false;
 
         stripSlotExcludedState (tree);
+        replaceNonFiniteValues (tree, apvts);
         juce::MemoryBlock stored;
         writeSlotBlob (tree, stored);
         if (stored.isEmpty())
@@ -144,6 +132,7 @@ bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& 
 void BrelkTalveAudioProcessor::setSlotInfo (int slot, const juce::String& presetKey, bool dirty, bool hasBaseline,
                                             const std::vector<float>& baseline)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto s = (size_t) slotIndex (slot);
     setSlotPreset (slot, presetKey);
 
@@ -171,6 +160,21 @@ juce::String BrelkTalveAudioProcessor::getSlotPreset (int slot) const
     return slotPreset[(size_t) slotIndex (slot)];
 }
 
+std::array<juce::String, 2> BrelkTalveAudioProcessor::getSlotPresets() const
+{
+    const juce::SpinLock::ScopedLockType lock (slotPresetLock);
+    return slotPreset;
+}
+
+std::array<float, BrelkTalveAudioProcessor::numTrackedParameters> BrelkTalveAudioProcessor::getSlotBaseline (
+    int slot) const noexcept
+{
+    std::array<float, numTrackedParameters> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = slotBaseline[(size_t) slotIndex (slot)][i].load();
+    return values;
+}
+
 juce::String BrelkTalveAudioProcessor::formatSlotBaseline (int slot) const
 {
     juce::StringArray values;
@@ -182,6 +186,7 @@ juce::String BrelkTalveAudioProcessor::formatSlotBaseline (int slot) const
 //==============================================================================
 void BrelkTalveAudioProcessor::captureSlotBaseline (int slot)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto s = (size_t) slotIndex (slot);
     extendSuppressWindow (200);
 
@@ -201,6 +206,7 @@ void BrelkTalveAudioProcessor::captureSlotBaseline (int slot)
 
 bool BrelkTalveAudioProcessor::copySlot (int fromSlot, int toSlot)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto from = slotIndex (fromSlot);
     const auto to = slotIndex (toSlot);
     if (from == to)
@@ -241,6 +247,7 @@ void BrelkTalveAudioProcessor::selectSlotB() { selectSlot (1); }
 
 bool BrelkTalveAudioProcessor::selectSlot (int slot)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto target = slotIndex (slot);
     if (target == activeSlot())
         return true;
@@ -285,6 +292,7 @@ bool BrelkTalveAudioProcessor::selectSlot (int slot)
 //==============================================================================
 bool BrelkTalveAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     if (! applyStateTree (treeFromSlotBlob (blob.getData(), blob.getSize()), false))
         return false;
 
@@ -295,6 +303,7 @@ bool BrelkTalveAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
 
 bool BrelkTalveAudioProcessor::applyStateBlobSuppressed (const juce::MemoryBlock& blob)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     return applyStateTree (treeFromSlotBlob (blob.getData(), blob.getSize()), true);
 }
 
@@ -313,6 +322,7 @@ bool BrelkTalveAudioProcessor::applyStateTree (juce::ValueTree tree, bool suppre
         const auto live = apvts.copyState();
         migrateLegacyFilterBoundaryValues (tree);
         stripSlotExcludedState (tree);
+        replaceNonFiniteValues (tree, apvts);
         copyParamById (live, tree, "bypassOn");
 
         apvts.replaceState (tree);
@@ -334,6 +344,7 @@ void BrelkTalveAudioProcessor::suppressDirtyTracking (int ms)
 
 void BrelkTalveAudioProcessor::presetLoaded (const juce::String& presetKey)
 {
+    const juce::ScopedLock operation (slotOperationLock);
     const auto s = activeSlot();
     setSlotPreset (s, presetKey);
     captureSlotBaseline (s);

@@ -81,6 +81,14 @@ void migrateLegacyFilterBoundaryValues (juce::ValueTree& tree)
     tree.setProperty ("filterOffSentinelsVersion", 1, nullptr);
 }
 
+void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+{
+    for (auto child : tree)
+        if (isParamNode (child) && ! std::isfinite ((double) child["value"]))
+            if (auto* param = apvts.getParameter (child["id"].toString()))
+                child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+}
+
 void setParamValue (juce::ValueTree& tree, const juce::String& paramID, double value)
 {
     auto child = tree.getChildWithProperty ("id", paramID);

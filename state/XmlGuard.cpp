@@ -67,8 +67,10 @@ bool skipEntity (Ptr& p) noexcept
     return digits > 0;
 }
 
-// Whitespace, comments and processing instructions, as the parser skips them between tokens.
-bool skipSpace (Ptr& p) noexcept
+// Whitespace, comments and processing instructions, as the parser skips them between
+// tokens. Inside the root the parser can spin for ever on a processing instruction
+// followed by text, so there they refuse the text.
+bool skipSpace (Ptr& p, bool instructionsAllowed) noexcept
 {
     for (;;)
     {
@@ -83,7 +85,7 @@ bool skipSpace (Ptr& p) noexcept
         else if (startsWith (p, "<?"))
         {
             p += 2;
-            if (! skipPast (p, "?>"))
+            if (! instructionsAllowed || ! skipPast (p, "?>"))
                 return false;
         }
         else
@@ -121,10 +123,18 @@ enum class TagEnd
     invalid
 };
 
-// p stands just after the '<' of a start tag: name, then name="value" pairs.
-TagEnd scanStartTag (Ptr& p) noexcept
+// Running totals of the scan. Every element and attribute name goes into JUCE's global
+// string pool, whose sorted insert makes many distinct names quadratic to parse.
+struct Counts
 {
-    if (! isIdentifierChar (*p))
+    int elements = 0, attributes = 0;
+};
+
+// p stands just after the '<' of a start tag: name, then name="value" pairs. Nothing
+// inside the root may be a processing instruction, the root's own tag included.
+TagEnd scanStartTag (Ptr& p, Counts& counts) noexcept
+{
+    if (! isIdentifierChar (*p) || ++counts.elements > maxStateElements)
         return TagEnd::invalid;
 
     while (isIdentifierChar (*p))
@@ -132,7 +142,7 @@ TagEnd scanStartTag (Ptr& p) noexcept
 
     for (;;)
     {
-        if (! skipSpace (p))
+        if (! skipSpace (p, false))
             return TagEnd::invalid;
 
         if (*p == '/' && p[1] == '>')
@@ -147,17 +157,17 @@ TagEnd scanStartTag (Ptr& p) noexcept
             return TagEnd::open;
         }
 
-        if (! isIdentifierChar (*p))
+        if (! isIdentifierChar (*p) || ++counts.attributes > maxStateAttributes)
             return TagEnd::invalid;
 
         while (isIdentifierChar (*p))
             ++p;
 
-        if (! skipSpace (p) || *p != '=')
+        if (! skipSpace (p, false) || *p != '=')
             return TagEnd::invalid;
         ++p;
 
-        if (! skipSpace (p) || (*p != '"' && *p != '\'') || ! skipQuoted (p))
+        if (! skipSpace (p, false) || (*p != '"' && *p != '\'') || ! skipQuoted (p))
             return TagEnd::invalid;
     }
 }
@@ -191,6 +201,7 @@ bool isWithinNestingLimit (const juce::String& text, int maxDepth)
 
     auto p = text.getCharPointer();
     int depth = 0;
+    Counts counts;
 
     while (! p.isEmpty())
     {
@@ -209,7 +220,7 @@ bool isWithinNestingLimit (const juce::String& text, int maxDepth)
 
         if (startsWith (p, "<!--") || startsWith (p, "<?"))
         {
-            if (! skipSpace (p))
+            if (! skipSpace (p, counts.elements == 0))
                 return false;
         }
         else if (startsWith (p, "<![CDATA["))
@@ -231,7 +242,7 @@ bool isWithinNestingLimit (const juce::String& text, int maxDepth)
         else
         {
             ++p;
-            const auto end = scanStartTag (p);
+            const auto end = scanStartTag (p, counts);
             if (end == TagEnd::invalid)
                 return false;
             if (end == TagEnd::open && ++depth > maxDepth)

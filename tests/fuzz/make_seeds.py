@@ -62,6 +62,13 @@ seeds = {
     "xml-duplicate": b"\2" + slot([("globalMix", "1"), ("globalMix", "2")]).encode(),
     "xml-entities": b"\2" + b'<TALVEParamsV1><PARAM id="globalMix" value="&#53;0"/><!-- c --></TALVEParamsV1>',
     "xml-dtd": b"\2" + b'<!DOCTYPE x [<!ENTITY e "&e;">]><TALVEParamsV1>&e;</TALVEParamsV1>',
+    # JUCE's parser spins for ever on text after a processing instruction inside an element.
+    "xml-instruction-in-root": b"\2" + b'<TALVEParamsV1><?x?>a</TALVEParamsV1>',
+    "host-instruction-in-root": b"\0" + framed(host(current, good_a, good_b, "<?x?> a")),
+    "slot-text-instruction-in-root": b"\1" + juce_base64(
+        framed('<TALVEParamsV1 filterOffSentinelsVersion="1"><?x?>a</TALVEParamsV1>')).encode(),
+    # Every new attribute name is pooled with a sorted insert: many of them are quadratic.
+    "xml-many-attributes": b"\2" + ("<TALVEParamsV1 " + " ".join(f'a{i}="1"' for i in range(600)) + "/>").encode(),
 }
 
 out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")

@@ -260,3 +260,8 @@ std::string Lv2Host::stateText (const LilvState* state)
     lilv_free (text);
     return result;
 }
+
+LilvState* Lv2Host::stateFromText (const std::string& text)
+{
+    return lilv_state_new_from_string (world, &uridMap, text.c_str());
+}

@@ -43,6 +43,7 @@ public:
     LilvState* saveState();
     void restoreState (const LilvState* state);
     std::string stateText (const LilvState* state);
+    LilvState* stateFromText (const std::string& text);
     LV2_URID_Map* getMap() { return &uridMap; }
 
 private:

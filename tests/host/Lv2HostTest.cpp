@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -199,6 +200,46 @@ TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
     lilv_state_free (resaved);
     lilv_state_free (saved);
 }
+// A project or shared preset whose state string declares an impossible size must not
+// take the host down: the plug-in keeps the state it had.
+TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
+{
+    auto hostPtr = startedHost();
+    ASSERT_NE (hostPtr, nullptr);
+    auto& host = *hostPtr;
+    host.setParameter (param ("talveDrive"), 7.5f);
+    auto audio = sineStereo (512);
+    host.process (audio, 256);
+
+    auto* before = host.saveState();
+    ASSERT_NE (before, nullptr);
+    const auto text = host.stateText (before);
+
+    // The state string is the one quoted literal of the saved state: "count.characters".
+    const auto open = text.find ('"', text.find ("StateString"));
+    const auto close = text.find ('"', open + 1);
+    ASSERT_NE (open, std::string::npos);
+    ASSERT_NE (close, std::string::npos);
+    const auto original = text.substr (open + 1, close - open - 1);
+    ASSERT_TRUE (original.size() > 2 && std::isdigit ((unsigned char) original[0]) && original.find ('.') != std::string::npos)
+        << text;
+
+    for (const char* forged : { "-1.A", "2000000000.A", "99999999999999999999.A", "12.AB", ".A" })
+    {
+        auto* crafted = host.stateFromText (text.substr (0, open + 1) + forged + text.substr (close));
+        ASSERT_NE (crafted, nullptr) << forged;
+        host.restoreState (crafted);
+        lilv_state_free (crafted);
+
+        auto* after = host.saveState();
+        ASSERT_NE (after, nullptr);
+        EXPECT_EQ (host.stateText (after), text) << forged;
+        lilv_state_free (after);
+    }
+
+    lilv_state_free (before);
+}
+
 // Renders 9600 samples of the sine with the given settings in a fresh instance.
 std::vector<std::vector<float>> renderWith (const std::vector<std::pair<const char*, float>>& settings)
 {

@@ -129,6 +129,37 @@ TEST_F (FactoryPresets, RetireOnlyFactoryFilesThatAreNoLongerShipped)
     EXPECT_FALSE (PresetManager::factoryPresetUpdateFailed);
 }
 
+// A link inside the factory folder, to a folder or to a file, is never a way to delete
+// what lies behind it.
+TEST_F (FactoryPresets, RetireNothingThroughALink)
+{
+    makeManager();
+
+    const auto mine = root / "User/Mine.zuv";
+    const auto other = root / "User/Other.zuv";
+    const auto outside = temp / "Elsewhere/Far.zuv";
+    for (const auto& file : { mine, other, outside })
+        writeText (file, "<kept " + file.getFileName() + ">");
+
+    const auto linkedFolder = root / "Factory/Linked";
+    const auto linkedFile = root / "Factory/Old Link.zuv";
+    const auto linkedOutside = root / "Factory/Far";
+    ASSERT_TRUE ((root / "User").createSymbolicLink (linkedFolder, false));
+    ASSERT_TRUE (other.createSymbolicLink (linkedFile, false));
+    ASSERT_TRUE (outside.getParentDirectory().createSymbolicLink (linkedOutside, false));
+
+    writeText (root.getChildFile (presets::markerFileName),
+               "Factory/Linked/Mine.zuv\nFactory/Old Link.zuv\nFactory/Far/Far.zuv\n");
+
+    makeManager();
+
+    EXPECT_FALSE (PresetManager::factoryPresetUpdateFailed);
+    for (const auto& file : { mine, other, outside })
+        EXPECT_EQ (file.loadFileAsString(), "<kept " + file.getFileName() + ">") << file.getFullPathName();
+    EXPECT_TRUE (linkedFile.isSymbolicLink());
+    EXPECT_EQ (markerText (root), expectedMarker);
+}
+
 TEST_F (FactoryPresets, UnwritableRootSetsTheFlagAndLeavesEverythingElse)
 {
     writeText (temp / "plain-file", "a file where the presets folder would go");

@@ -27,7 +27,7 @@ TEST (XmlGuard, AcceptsTheShapesTheFormatsUseAndRefusesWhatCouldOverflowTheParse
         { "exactly at the limit", nested (talve::xml::maxStateDepth), true },
         { "one level deeper", nested (talve::xml::maxStateDepth + 1), false },
         { "50000 levels", nested (50000), false },
-        { "self-closed children do not nest", "<R>" + juce::String::repeatedString ("<a/>", 5000) + "</R>", true },
+        { "self-closed children do not nest", "<R>" + juce::String::repeatedString ("<a/>", 500) + "</R>", true },
         { "a DTD", "<!DOCTYPE R [<!ENTITY e \"&e;\">]><R>&e;</R>", false },
         { "an unknown entity skipping markup", "<R>" + nested (20, "<a>&x", ";</a>") + "</R>", false },
         { "a character reference swallowing a close tag", nested (20, "<a>&#x", "</a>"), false },

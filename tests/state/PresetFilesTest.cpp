@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 namespace
 {
 using PresetLoading = PresetManagerFixture;
@@ -61,6 +63,28 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
 
     ASSERT_TRUE (loaded);
     EXPECT_EQ (events, (std::vector<std::string> { "suppress 60", "changed while applying", "loaded User/Hot" }));
+    EXPECT_FALSE (processor.isApplyingState.load());
+}
+
+// An exception while the state is replaced must neither leave the plug-in nor leave
+// the applying flag up, which would pass audio through unprocessed for good.
+TEST_F (PresetLoading, LowersTheApplyingFlagWhenTheReplacementThrows)
+{
+    auto& presets = makeManager();
+    const auto file = root / "User/Hot.zuv";
+    writeText (file, defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\""));
+
+    struct Thrower : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { throw std::runtime_error ("listener failed"); }
+    } thrower;
+
+    processor.apvts.addParameterListener ("talveDrive", &thrower);
+    bool loaded = true;
+    EXPECT_NO_THROW (loaded = presets.loadPresetFile (file));
+    processor.apvts.removeParameterListener ("talveDrive", &thrower);
+
+    EXPECT_FALSE (loaded);
     EXPECT_FALSE (processor.isApplyingState.load());
 }
 
@@ -223,6 +247,52 @@ TEST_F (PresetSaving, ReportsFailuresWithTheirMessages)
 
     EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
     EXPECT_EQ (occupied.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+// The temporary name must fit wherever the preset's name fits (file names end at 255 bytes).
+TEST_F (PresetSaving, SavesUnderTheLongestNameTheFileSystemTakes)
+{
+    auto& presets = makeManager();
+    const auto target = root / ("User/" + juce::String::repeatedString ("n", 251) + ".zuv");
+
+    EXPECT_EQ (presets.savePresetFile (target).status, 0);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
+// Saving over a preset keeps what the user set up around it: its permissions, and a
+// link in place of the file stays a link to the file it names.
+TEST_F (PresetSaving, KeepsTheTargetsPermissionsAndLinks)
+{
+    auto& presets = makeManager();
+    const auto shared = root / "User/Shared.zuv";
+    const auto elsewhere = temp / "Library/Kept.zuv";
+    const auto link = root / "User/Linked.zuv";
+    writeText (shared, "old");
+    writeText (elsewhere, "old");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, false));
+    ASSERT_EQ (chmod (shared.getFullPathName().toRawUTF8(), 0640), 0);
+    ASSERT_EQ (chmod (elsewhere.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info
+        {
+        };
+        stat (file.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 07777;
+    };
+
+    EXPECT_EQ (presets.savePresetFile (shared).status, 0);
+    EXPECT_EQ (presets.savePresetFile (link).status, 0);
+
+    EXPECT_EQ (modeOf (shared), 0640u);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), elsewhere);
+    EXPECT_EQ (modeOf (elsewhere), 0600u);
+    for (const auto& file : { shared, elsewhere })
+        EXPECT_TRUE (file.loadFileAsString().contains ("TALVEParamsV1")) << file.getFullPathName();
+    EXPECT_EQ (elsewhere.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
 
 TEST_F (PresetSaving, RefusesAReadOnlyTarget)

@@ -1,7 +1,10 @@
 #include "core/BrelkTalveAudioProcessor.h"
+#include "state/SlotFormat.h"
 #include "support/StateBlobs.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -279,3 +282,72 @@ TEST_F (SlotOperations, LoadingAPresetGivesTheActiveSlotItsKeyAndBaseline)
     EXPECT_FALSE (p.isDirtySuppressionActive());
 }
 } // namespace
+
+// Every path that applies a slot state cleans values that are not finite, as the host
+// restore and the preset loader refuse them: NaN would reach the signal chain and the host.
+TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem)
+{
+    const auto blob = wrapXmlText (slotXml (paramElement ("talveDrive", "nan") + paramElement ("globalMix", "-inf")
+                                            + paramElement ("talveLevel", "3")));
+
+    const std::pair<const char*, std::function<bool (BrelkTalveAudioProcessor&)>> paths[] = {
+        { "setSlotState on the active slot", [&] (BrelkTalveAudioProcessor& p)
+          { return p.setSlotState (0, blob); } },
+        { "setSlotState, then entering the slot",
+          [&] (BrelkTalveAudioProcessor& p)
+          {
+              const auto stored = p.setSlotState (1, blob);
+              p.selectSlotB();
+              return stored;
+          } },
+        { "applyStateBlob", [&] (BrelkTalveAudioProcessor& p)
+          { return p.applyStateBlob (blob); } },
+    };
+
+    for (const auto& [name, apply] : paths)
+    {
+        BrelkTalveAudioProcessor p;
+        setReal (p, "talveDrive", 9.0f);
+        setReal (p, "globalMix", 40.0f);
+
+        ASSERT_TRUE (apply (p)) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 5.0f) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 100.0f) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "talveLevel"), 3.0f) << name;
+
+        for (const auto& stored : p.slotStateBlob)
+            EXPECT_FALSE (stored.toString().contains ("value=\"nan\"")) << name;
+    }
+}
+
+// A restored key of megabytes was saved back into a host state larger than the reader
+// takes, so the next project load dropped everything.
+TEST (SlotKeys, KeysAreCutToTheirLimitOnEveryWayIn)
+{
+    const auto huge = juce::String::repeatedString ("k", 3 * talve::state::maxPresetKeyLength);
+    const auto cut = huge.substring (0, talve::state::maxPresetKeyLength);
+
+    BrelkTalveAudioProcessor p;
+    p.setSlotPreset (0, "  " + huge);
+    EXPECT_EQ (p.getSlotPreset (0), cut);
+    p.setSlotInfo (1, huge, false, true, {});
+    EXPECT_EQ (p.getSlotPreset (1), cut);
+    p.presetLoaded (huge);
+    EXPECT_EQ (p.getSlotPreset (0), cut);
+
+    juce::MemoryBlock slot;
+    ASSERT_TRUE (p.getSlotState (0, slot));
+    const auto text = base64Of (slot);
+    BrelkTalveAudioProcessor restored;
+    const auto blob = hostBlob ("slotPresetA=\"" + huge + "\" slotPresetB=\"User/" + huge + "\"", text, text);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (restored.getSlotPresets()[0], cut);
+    EXPECT_EQ (restored.getSlotPresets()[1], ("User/" + huge).substring (0, talve::state::maxPresetKeyLength));
+
+    juce::MemoryBlock saved;
+    restored.getStateInformation (saved);
+    EXPECT_LT (saved.getSize(), (size_t) 4 * talve::state::maxPresetKeyLength + 8192);
+
+    EXPECT_EQ (talve::state::cleanPresetKey ("   "), "Factory/Default");
+    EXPECT_EQ (talve::state::cleanPresetKey (" User/A "), "User/A");
+}

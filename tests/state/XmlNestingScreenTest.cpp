@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 juce::String nested (int depth)
 {
     return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
+
+struct GuardCase
+{
+    const char* name;
+    juce::String text;
+    bool accepted;
+};
 
 TEST (XmlNestingScreen, MeasuresNestingTheWayTheParserReadsIt)
 {
@@ -51,6 +60,60 @@ TEST (XmlNestingScreen, MeasuresNestingTheWayTheParserReadsIt)
 
     for (const auto& c : cases)
         EXPECT_EQ (talve::xml::isWithinNestingLimit (c.text, c.maxDepth), c.accepted) << c.name;
+}
+
+// JUCE's parser never finishes when text follows a processing instruction inside an
+// element; every document these inputs come from would hang a host.
+TEST (XmlNestingScreen, RefusesProcessingInstructionsOnceTheRootHasBegun)
+{
+    const GuardCase cases[] = {
+        { "declaration before the root", "<?xml version=\"1.0\"?>\n<R><a/></R>", true },
+        { "instruction followed by text in the root", "<R><?x?>a</R>", false },
+        { "instruction after a comment, then text", "<R><!-- c --><?x?> a</R>", false },
+        { "instruction followed by an element", "<R><?x?><a/></R>", false },
+        { "instruction inside a start tag", "<R <?x?> a=\"1\"/>", false },
+        { "instruction in a nested element", "<R><a><?x y?>text</a></R>", false },
+        { "instruction after the root", "<R/><?x?>", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (talve::xml::isWithinNestingLimit (c.text), c.accepted) << c.name;
+
+    // The whole parse returns at once: this would spin for ever without the screen.
+    EXPECT_EQ (talve::xml::parseGuarded ("<TALVEParamsV1><?x?>a</TALVEParamsV1>"), nullptr);
+}
+
+// Each new element or attribute name is inserted into a sorted global pool, so a few
+// hundred thousand distinct names take seconds to parse.
+TEST (XmlNestingScreen, RefusesMoreElementsOrAttributesThanTheFormatsHold)
+{
+    const auto attributes = [] (int n)
+    {
+        std::string text ("<R");
+        for (int i = 0; i < n; ++i)
+            text += " a" + std::to_string (i) + "=\"1\"";
+        return juce::String (text + "/>");
+    };
+    const auto elements = [] (int n)
+    {
+        std::string text ("<R>");
+        for (int i = 0; i < n; ++i)
+            text += "<e" + std::to_string (i) + "/>";
+        return juce::String (text + "</R>");
+    };
+
+    const GuardCase cases[] = {
+        { "attributes at the limit", attributes (talve::xml::maxStateAttributes), true },
+        { "one attribute more", attributes (talve::xml::maxStateAttributes + 1), false },
+        { "elements at the limit", elements (talve::xml::maxStateElements - 1), true },
+        { "one element more", elements (talve::xml::maxStateElements), false },
+        { "many attributes spread over elements", juce::String::repeatedString ("<a x='1' y='2'/>", 300), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (talve::xml::isWithinNestingLimit (c.text), c.accepted) << c.name;
+
+    EXPECT_EQ (talve::xml::parseGuarded (attributes (250000)), nullptr);
 }
 
 TEST (XmlNestingScreen, RefusesVeryDeepNestingWithoutRecursing)
