@@ -107,6 +107,10 @@ int main()
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // The floor: the processor's own message-thread timers, no editor.
+    messageThreadShare (1);
+    const auto baseline = messageThreadShare (seconds);
+
     double idle = 0.0, playing = 0.0;
     {
         BrelkTalveAudioProcessorEditor editor (processor);
@@ -130,6 +134,7 @@ int main()
 
     std::printf ("editor open, message thread share of one core over %d s\n", seconds);
     std::printf ("| state | message thread |\n|---|---|\n");
+    std::printf ("| no editor (processor only, no audio) | %.2f %% |\n", baseline * 100.0);
     std::printf ("| idle (no audio) | %.2f %% |\n", idle * 100.0);
     std::printf ("| audio playing, meters moving | %.2f %% |\n", playing * 100.0);
     return 0;

@@ -12,20 +12,21 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 HOME="$home" "$app" > "$home/out.log" 2>&1 &
 pid=$!
 
-window=
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name '^TALVE$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
+# The window may show at a provisional size first; wait for it to hold the editor.
+window= width=0 height=0
+for _ in $(seq 1 150); do
   kill -0 "$pid" 2>/dev/null || { echo "the Standalone exited early" >&2; cat "$home/out.log" >&2; exit 1; }
+  for w in $(xdotool search --onlyvisible --name '^TALVE$' 2>/dev/null || true); do
+    read -r width height < <(xwininfo -id "$w" | awk '/Width:/{x=$2} /Height:/{y=$2} END{print x, y}')
+    if [ "$width" -ge 512 ] && [ "$width" -le 520 ]; then window=$w; break 2; fi
+  done
   sleep 0.1
 done
-[ -n "$window" ] || { echo "no TALVE window appeared" >&2; exit 1; }
+[ -n "$window" ] || { echo "no TALVE window holding the 512-pixel editor appeared (last seen ${width} x ${height})" >&2; exit 1; }
 
-# The window holds the 512 x 528 editor under its title bar (and, without an
-# audio input, the muted-input notice).
-read -r width height < <(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+# The window holds the 512 x 528 editor inside its frame, under its title bar
+# (and, without an audio input, the muted-input notice).
 echo "window $window: ${width} x ${height}"
-[ "$width" -eq 512 ] || { echo "expected width 512, got $width" >&2; exit 1; }
 [ "$height" -ge 528 ] && [ "$height" -le 640 ] || { echo "height $height does not hold the editor" >&2; exit 1; }
 
 sleep 2

@@ -10,12 +10,8 @@ ConfirmContent::ConfirmContent (const juce::String& title, const juce::String& m
                                 const juce::String& confirmText, const juce::String& cancelText)
     : confirmButton ({}, buttonFont()), cancelButton ({}, buttonFont())
 {
-    styleBrandLabel (brandLabel);
-    styleTitleLabel (titleLabel, title);
-    messageLabel.setFont (juce::Font (messageFont()));
-    messageLabel.setColour (juce::Label::textColourId, juce::Colour (messageTextColour));
-    messageLabel.setJustificationType (juce::Justification::centred);
-    messageLabel.setText (message, juce::dontSendNotification);
+    styleHeader (brandLabel, titleLabel, title);
+    styleMessage (messageLabel, message);
 
     styleButton (confirmButton, confirmText.isEmpty() ? "OK" : confirmText);
     styleButton (cancelButton, cancelText.isEmpty() ? "CANCEL" : cancelText);

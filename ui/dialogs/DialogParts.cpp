@@ -20,20 +20,26 @@ namespace DialogParts
     juce::FontOptions messageFont (float height) { return zuvFonts::makeMontserrat (height); }
     juce::Font buttonFont() { return juce::Font (zuvFonts::makeMontserrat (16.0f)); }
 
-    void styleBrandLabel (juce::Label& label)
+    void styleHeader (juce::Label& brand, juce::Label& title, const juce::String& titleText)
     {
-        label.setText (brandText, juce::dontSendNotification);
-        label.setFont (juce::Font (brandFont()));
-        label.setColour (juce::Label::textColourId, juce::Colour (headerTextColour));
-        label.setJustificationType (juce::Justification::centredLeft);
+        brand.setText (brandText, juce::dontSendNotification);
+        brand.setFont (juce::Font (brandFont()));
+        title.setText (titleText, juce::dontSendNotification);
+        title.setFont (juce::Font (titleFont()));
+
+        for (auto* label : { &brand, &title })
+        {
+            label->setColour (juce::Label::textColourId, juce::Colour (headerTextColour));
+            label->setJustificationType (juce::Justification::centredLeft);
+        }
     }
 
-    void styleTitleLabel (juce::Label& label, const juce::String& title)
+    void styleMessage (juce::Label& label, const juce::String& text, float height)
     {
-        label.setText (title, juce::dontSendNotification);
-        label.setFont (juce::Font (titleFont()));
-        label.setColour (juce::Label::textColourId, juce::Colour (headerTextColour));
-        label.setJustificationType (juce::Justification::centredLeft);
+        label.setFont (juce::Font (messageFont (height)));
+        label.setColour (juce::Label::textColourId, juce::Colour (messageTextColour));
+        label.setJustificationType (juce::Justification::centred);
+        label.setText (text, juce::dontSendNotification);
     }
 
     void layoutHeader (juce::Label& brand, juce::Label& title, int contentWidth, int headerHeight)

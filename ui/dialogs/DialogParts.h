@@ -24,8 +24,11 @@ namespace DialogParts
     juce::FontOptions titleFont();
     juce::FontOptions messageFont (float height = 16.0f);
 
-    void styleBrandLabel (juce::Label& label);
-    void styleTitleLabel (juce::Label& label, const juce::String& title);
+    // The brand text and the title, both warm white on the left of the header row.
+    void styleHeader (juce::Label& brand, juce::Label& title, const juce::String& titleText);
+
+    // The message: white, centred, in the given height of Montserrat.
+    void styleMessage (juce::Label& label, const juce::String& text, float height = 16.0f);
 
     // Brand and title on one row, the brand at its measured width unless the row is narrower.
     void layoutHeader (juce::Label& brand, juce::Label& title, int contentWidth, int headerHeight);

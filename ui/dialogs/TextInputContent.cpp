@@ -33,12 +33,8 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
                                     const juce::String& initialText)
     : primaryButton ({}, buttonFont()), cancelButton ({}, buttonFont())
 {
-    styleBrandLabel (brandLabel);
-    styleTitleLabel (titleLabel, title);
-    messageLabel.setFont (juce::Font (messageFont()));
-    messageLabel.setColour (juce::Label::textColourId, juce::Colour (messageTextColour));
-    messageLabel.setJustificationType (juce::Justification::centred);
-    messageLabel.setText (message, juce::dontSendNotification);
+    styleHeader (brandLabel, titleLabel, title);
+    styleMessage (messageLabel, message);
 
     styleField (textEditor, initialText);
     textEditor.onReturn = [this]

@@ -6,9 +6,14 @@
 
 #include "BareDisplay.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <initializer_list>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -57,5 +62,26 @@ bool focusWindow (void* nativeWindowHandle)
     xlib.setInputFocus (xlib.display, (unsigned long) nativeWindowHandle, revertToParent, 0);
     xlib.sync (xlib.display, 0);
     return true;
+}
+
+ExclusiveFocus::ExclusiveFocus()
+{
+    const char* display = std::getenv ("DISPLAY");
+    std::string path = "/tmp/talve-window-focus";
+
+    for (const char* c = display != nullptr ? display : ""; *c != 0; ++c)
+        path += (*c >= '0' && *c <= '9') ? *c : '-';
+
+    fd = open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+    while (fd >= 0 && flock (fd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+}
+
+ExclusiveFocus::~ExclusiveFocus()
+{
+    if (fd >= 0)
+        close (fd);
 }
 } // namespace bareDisplay

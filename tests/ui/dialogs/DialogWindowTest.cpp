@@ -61,17 +61,25 @@ struct DialogWindow : ::testing::Test
         return image;
     }
 
-    // Pixels outside the card: the editor darkened by black at 0.55.
+    // Outside the card the editor shows through black at 0.55. Checked on the brightest
+    // spots of the editor's image, where a wrong darkness shows most.
     void expectDimmedBackground (const juce::Image& image, juce::Rectangle<int> card)
     {
-        for (auto p : { juce::Point<int> (6, 6), juce::Point<int> (505, 8), juce::Point<int> (256, 12),
-                        juce::Point<int> (8, 520), juce::Point<int> (500, 500) })
-        {
-            ASSERT_FALSE (card.expanded (60).contains (p));
-            const auto bg = before.getPixelAt (p.x, p.y);
-            const auto dim = juce::Colour (0xFF000000).withAlpha ((juce::uint8) 140);
-            EXPECT_TRUE (pixelNear (image, p.x, p.y, bg.overlaidWith (dim), 2));
-        }
+        std::vector<juce::Point<int>> spots;
+
+        for (int y = 2; y < before.getHeight(); y += 3)
+            for (int x = 2; x < before.getWidth(); x += 3)
+                if (! card.expanded (4).contains (x, y))
+                    spots.emplace_back (x, y);
+
+        std::partial_sort (spots.begin(), spots.begin() + 8, spots.end(), [this] (auto a, auto b)
+                           { return before.getPixelAt (a.x, a.y).getBrightness() > before.getPixelAt (b.x, b.y).getBrightness(); });
+        ASSERT_GT (before.getPixelAt (spots[7].x, spots[7].y).getBrightness(), 0.5f);
+
+        const auto dim = juce::Colour (0xFF000000).withAlpha ((juce::uint8) 140);
+
+        for (auto p = spots.begin(); p != spots.begin() + 8; ++p)
+            EXPECT_TRUE (pixelNear (image, p->x, p->y, before.getPixelAt (p->x, p->y).overlaidWith (dim), 2));
     }
 
     // The dark glass inside the card, away from text, inside its light outline.
@@ -105,6 +113,7 @@ struct DialogWindow : ::testing::Test
         return owner.getLocalArea (content.getParentComponent(), content.getBounds());
     }
 
+    bareDisplay::ExclusiveFocus focusLock;
     TestDialogOwner owner;
     juce::Image before;
 };
@@ -279,5 +288,28 @@ TEST_F (DialogWindow, PresetNameCancelReportsZeroWithTheText)
     ASSERT_EQ (1u, results.size());
     EXPECT_EQ (0, results[0].first);
     EXPECT_EQ (juce::String (" Spaced "), results[0].second) << "passed on exactly as typed";
+}
+TEST_F (DialogWindow, LongMessageScrollsUnderTheWheel)
+{
+    const auto message = "A message far longer than the card. "
+                         + juce::String::repeatedString ("It goes on and on, line after line. ", 40);
+    ZuvDialog::Factory::showConfirm (&owner, "Long", message, "OK", "Cancel", {});
+    settle();
+
+    auto* content = openContent<ZuvDialog::ConfirmContent>();
+    ASSERT_NE (nullptr, content);
+    auto& label = content->messageLabel;
+    EXPECT_EQ (360, content->getHeight());
+    ASSERT_TRUE (label.isScrollable());
+
+    const auto at = owner.getLocalPoint (&label, label.getLocalBounds().getCentre()).toFloat();
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(),
+                             wheel);
+    settle (50);
+
+    EXPECT_NEAR (70.0, label.getScrollPosition(), 1.0e-3);
+    snapshot ("dialog_confirm_long_scrolled");
 }
 } // namespace
