@@ -8,8 +8,6 @@ using Row = ZuvDialog::PresetCalloutContent::Row;
 using RowKind = ZuvDialog::PresetCalloutContent::RowKind;
 
 constexpr const char* factoryDefaultKey = "Factory/Default";
-constexpr int menuRowHeight = 28;
-constexpr int menuMaxVisibleRows = 14;
 constexpr int maxPresetNameLength = 64;
 
 bool naturalLess (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; }
@@ -354,7 +352,7 @@ int presetMenuHeightForRows (const std::vector<Row>& rows, const std::map<juce::
             ++count;
     }
 
-    return juce::jmin (menuRowHeight * count, menuRowHeight * menuMaxVisibleRows) + 8;
+    return ZuvDialog::PresetCalloutContent::heightForRowCount (count);
 }
 
 //==============================================================================

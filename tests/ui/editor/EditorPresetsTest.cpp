@@ -2,6 +2,7 @@
 #include "state/PresetManager.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "ui/dialogs/BareDisplay.h"
 #include "ui/dialogs/PresetCalloutContent.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
@@ -29,6 +30,7 @@ Type* findChild (juce::Component* root, const std::function<bool (Type&)>& match
 // through its peer as a person would.
 struct PresetEditorWindow : ::testing::Test
 {
+    bareDisplay::ExclusiveFocus focusLock; // windows of other test processes keep out of the focus meanwhile
     TempFolder home;
     ScopedHome scopedHome { home.folder };
     std::unique_ptr<BrelkTalveAudioProcessor> processor = std::make_unique<BrelkTalveAudioProcessor>();
@@ -398,7 +400,12 @@ TEST_F (PresetEditorWindow, MenuOpensOnAClickOnTheNameAndLoadsTheClickedRow)
 
     // Row 0 is FACTORY, row 1 Default, row 2 808 On Fire.
     const auto row = content->list.getRowPosition (2, false);
-    clickAt (editor->getLocalPoint (&content->list, row.getCentre()).toFloat());
+    const auto rowCentre = editor->getLocalPoint (&content->list, row.getCentre()).toFloat();
+    mouse (rowCentre, {});
+    pumpMessages (20);
+    EXPECT_EQ (content->list.hoverRow, 2);
+
+    clickAt (rowCentre);
     pumpMessages (100);
 
     EXPECT_EQ (activeKey(), "Factory/808 On Fire");
