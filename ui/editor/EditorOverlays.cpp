@@ -1,6 +1,7 @@
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
 #include "ui/dialogs/DialogFactory.h"
+#include "ui/dialogs/ModalTransitionHost.h"
 
 namespace
 {
@@ -38,15 +39,15 @@ void BrelkTalveAudioProcessorEditor::showConfirmModal (const juce::String& title
     dismissStateContextMenu();
     dismissPresetCallouts();
 
-    // The caller hears the answer even when the editor is gone by then.
+    // The caller hears the result even when the editor has gone meanwhile.
     juce::Component::SafePointer<BrelkTalveAudioProcessorEditor> safeThis (this);
     ZuvDialog::Factory::showConfirm (this, title, message, confirmText, cancelText,
-                                     [safeThis, onResult] (int result)
+                                     [safeThis, onResult = std::move (onResult)] (int result)
                                      {
                                          if (onResult)
                                              onResult (result);
-                                         if (auto* editor = safeThis.getComponent())
-                                             editor->repaint();
+                                         if (safeThis != nullptr)
+                                             safeThis->repaint();
                                      });
 }
 
@@ -80,7 +81,20 @@ void BrelkTalveAudioProcessorEditor::releaseDialogHost (juce::Component* host)
         return;
     }
 
-    removeDialogHost (host);
+    auto* transitionHost = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (host);
+    if (transitionHost == nullptr)
+    {
+        removeDialogHost (host);
+        return;
+    }
+
+    // Removed once its closing fade has run; a host already closing ignores this.
+    transitionHost->startClose (
+        [safeThis, safeHost]
+        {
+            if (safeThis != nullptr && safeHost != nullptr)
+                safeThis->removeDialogHost (safeHost.getComponent());
+        });
 }
 
 void BrelkTalveAudioProcessorEditor::removeDialogHost (juce::Component* host)

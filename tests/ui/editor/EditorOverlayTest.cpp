@@ -185,3 +185,28 @@ TEST_F (EditorOverlays, TwoEditorsShareOneCalloutLookAndFeel)
     second.reset();
     EXPECT_TRUE (shared.expired());
 }
+
+TEST_F (EditorOverlays, ConfirmDialogReportsItsResultAndLeavesAfterItsFade)
+{
+    setParameter (*processor, "bypassOn", 1.0f);
+    auto& e = open();
+    int result = -1;
+    e.showConfirmModal ("Delete preset", "Sure?", "Delete", "Cancel", [&] (int r)
+                        { result = r; });
+
+    ASSERT_EQ (e.getOpenDialogCount(), 1);
+    auto* host = e.newestDialogHost.getComponent();
+    ASSERT_NE (host, nullptr);
+    EXPECT_EQ (host->getBounds(), e.getLocalBounds());
+    EXPECT_FALSE (e.bypassDimOverlay.isVisible());
+
+    host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpMessages (100);
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (e.getOpenDialogCount(), 1); // still fading out
+
+    pumpMessages (600);
+    EXPECT_EQ (e.getOpenDialogCount(), 0);
+    EXPECT_TRUE (e.dialogHosts.empty());
+    EXPECT_TRUE (e.bypassDimOverlay.isVisible());
+}

@@ -1,3 +1,4 @@
+#include "../dialogs/BareDisplay.h"
 #include "EditorFrameFixture.h"
 
 using namespace editorTest;
@@ -22,6 +23,8 @@ void saveSnapshot (const juce::String& name, const juce::Image& image)
 // The editor in a window of its own, driven through its peer as a person would.
 struct EditorWindow : EditorFixture
 {
+    // One window at a time holds the display's input focus while tests run side by side.
+    bareDisplay::ExclusiveFocus focusLock;
     juce::ComponentPeer* peer = nullptr;
     juce::int64 clock = juce::Time::currentTimeMillis();
 
@@ -33,6 +36,8 @@ struct EditorWindow : EditorFixture
         editor->setVisible (true);
         pumpMessages (150);
         peer = editor->getPeer();
+        bareDisplay::focusWindow (editor->getWindowHandle());
+        pumpMessages (100);
     }
 
     void mouse (juce::Point<float> position, juce::ModifierKeys mods)
