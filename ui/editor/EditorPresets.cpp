@@ -352,9 +352,9 @@ void BrelkTalveAudioProcessorEditor::showPresetCalloutMenu()
                 e->dismissPresetCallouts();
         });
 
-    content->setSize (presetMenuWidth, height);
     content->setWantsKeyboardFocus (true);
-    content->scrollToCurrentOnResize = true;
+    content->scrollToCurrentOnResize = true; // taken by the first layout, not left for a later one
+    content->setSize (presetMenuWidth, height);
     auto* contentPtr = content.get();
 
     setMenuHoverLock (true);
