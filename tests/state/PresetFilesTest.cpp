@@ -127,6 +127,8 @@ TEST_F (PresetLoading, RefusesBadFilesAndChangesNothing)
         { "nested beyond reason", deep },
         { "document type", "<! DOCTYPE TALVEParamsV1 SYSTEM \"/etc/passwd\">" +
                                defaultPresetWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "") },
+        { "processing instruction followed by text (the parser would never return)",
+          defaultPresetWith ("<PARAM id=\"bypassOn\"", "<?x?>a<PARAM id=\"bypassOn\"") },
         { "over a mebibyte",
           defaultPresetWith ("\n\n<TALVE", "\n\n<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->\n<TALVE") },
     };
