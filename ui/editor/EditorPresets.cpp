@@ -93,17 +93,23 @@ juce::File userPresetFile (PresetManager& manager, const juce::String& name)
     return file.getFullPathName().isNotEmpty() && file.isAChildOf (manager.userFolder) ? file : juce::File();
 }
 
-void handleTypedPresetName (juce::Component::SafePointer<TalveEditor> safe, int result, const juce::String& typed)
+// The editor when a dialog was confirmed; otherwise null, after repainting a live editor.
+TalveEditor* editorIfConfirmed (juce::Component::SafePointer<TalveEditor> safe, int result)
 {
     auto* editor = safe.getComponent();
-    if (editor == nullptr)
-        return;
-
-    if (result != 1)
+    if (editor != nullptr && result != 1)
     {
         editor->repaint();
-        return;
+        return nullptr;
     }
+    return editor;
+}
+
+void handleTypedPresetName (juce::Component::SafePointer<TalveEditor> safe, int result, const juce::String& typed)
+{
+    auto* editor = editorIfConfirmed (safe, result);
+    if (editor == nullptr)
+        return;
 
     const auto name = cleanPresetName (typed);
     auto* manager = editor->processorPresetManager;
@@ -163,15 +169,9 @@ DeleteOutcome deletePresetFile (PresetManager& manager, const juce::File& file)
 void handleDeleteAnswer (juce::Component::SafePointer<TalveEditor> safe, int result, const juce::String& key,
                          const juce::File& file)
 {
-    auto* editor = safe.getComponent();
+    auto* editor = editorIfConfirmed (safe, result);
     if (editor == nullptr)
         return;
-
-    if (result != 1)
-    {
-        editor->repaint();
-        return;
-    }
 
     auto* manager = editor->processorPresetManager;
     if (manager == nullptr || deletePresetFile (*manager, file) == DeleteOutcome::failed)
