@@ -76,8 +76,9 @@ TEST_F (EditorFrame, ClosedFromInsideAPendingCallbackLeavesLaterCallbacksInert)
                                      { editor.reset(); });
     processor->sendChangeMessage();
 
-    pumpMessages (60);
-    EXPECT_EQ (editor, nullptr);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return editor == nullptr; }));
+    pumpMessages (50); // the change messages and the delayed re-check come after
 
     // A second editor on the same processor still works.
     auto& again = open();
@@ -408,8 +409,10 @@ TEST_F (EditorFrame, ControlsMoveTheirParameters)
     {
         const auto before = processor->apvts.getParameter (t.id)->getValue();
         t.button.triggerClick();
-        pumpMessages (5); // clicks arrive as messages
-        EXPECT_NE (processor->apvts.getParameter (t.id)->getValue(), before) << t.id;
+        // Clicks arrive as messages.
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return processor->apvts.getParameter (t.id)->getValue() != before; }))
+            << t.id;
         EXPECT_EQ (t.button.getToggleState(), processor->apvts.getParameter (t.id)->getValue() > 0.5f) << t.id;
     }
 

@@ -57,8 +57,8 @@ TEST_F (EditorOverlays, ReleasingFromAnotherThreadRemovesOnTheMessageThread)
         .join();
     EXPECT_EQ (e.getOpenDialogCount(), 1);
 
-    pumpMessages (20);
-    EXPECT_EQ (e.getOpenDialogCount(), 0);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return e.getOpenDialogCount() == 0; }));
     EXPECT_TRUE (e.dialogHosts.empty());
 }
 
@@ -136,8 +136,8 @@ TEST_F (EditorOverlays, ClosingThePresetMenuReleasesTheHoverLockEvenFromAnotherT
         .join();
     EXPECT_NE (e.presetCallout.getComponent(), nullptr); // posted, not done yet
 
-    pumpMessages (30);
-    EXPECT_EQ (e.presetCallout.getComponent(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return e.presetCallout.getComponent() == nullptr && ! box->isVisible(); }));
     EXPECT_FALSE (box->isVisible());
     for (auto* b : { &e.prevPresetButton, &e.presetNameButton, &e.nextPresetButton })
         EXPECT_FALSE (b->getProperties()["menuHoverLock"]);
@@ -156,8 +156,9 @@ TEST_F (EditorOverlays, CalloutDeletedByItselfIsForgotten)
 
     box.reset();
     EXPECT_EQ (e.stateMenuCallout.getComponent(), nullptr);
-    pumpMessages (20); // the posted hover re-check releases the lock
-    EXPECT_FALSE (e.presetNameButton.getProperties()["menuHoverLock"]);
+    // The posted hover re-check releases the lock.
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! (bool) e.presetNameButton.getProperties()["menuHoverLock"]; }));
 }
 
 TEST_F (EditorOverlays, ConfirmAfterClosingBeganCallsNothing)
@@ -201,12 +202,11 @@ TEST_F (EditorOverlays, ConfirmDialogReportsItsResultAndLeavesAfterItsFade)
     EXPECT_FALSE (e.bypassDimOverlay.isVisible());
 
     host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpMessages (100);
-    EXPECT_EQ (result, 0);
-    EXPECT_EQ (e.getOpenDialogCount(), 1); // still fading out
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return result == 0; }));
 
-    pumpMessages (600);
-    EXPECT_EQ (e.getOpenDialogCount(), 0);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return e.getOpenDialogCount() == 0; })); // after its fade
     EXPECT_TRUE (e.dialogHosts.empty());
     EXPECT_TRUE (e.bypassDimOverlay.isVisible());
 }

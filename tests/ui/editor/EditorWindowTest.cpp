@@ -85,7 +85,9 @@ TEST_F (EditorWindow, OpensAtDesignSizeAndDimsBelowTheHeaderWhenBypassed)
 
     click (editor->bypassSwitch); // the footswitch
     EXPECT_GT (processor->apvts.getParameter ("bypassOn")->getValue(), 0.5f);
-    pumpMessages (450);                                               // the 250 ms fade
+    pumpUntil ([&]
+               { return editor->bypassDimOverlay.getAlpha() > 0.71f; }); // the 250 ms fade
+    pumpMessages (100);
     EXPECT_NEAR (editor->bypassDimOverlay.getAlpha(), 0.72f, 0.005f); // alpha is kept in 8 bits
     EXPECT_FALSE (editor->ledComponent.isVisible());
 
@@ -99,7 +101,8 @@ TEST_F (EditorWindow, OpensAtDesignSizeAndDimsBelowTheHeaderWhenBypassed)
         EXPECT_TRUE (darkenedTo (dark.getPixelAt (x, y), light.getPixelAt (x, y), 1.0f)) << x << "," << y;
 
     click (editor->bypassSwitch);
-    pumpMessages (450);
+    pumpUntil ([&]
+               { return ! editor->bypassDimOverlay.isVisible(); });
     EXPECT_FALSE (editor->bypassDimOverlay.isVisible());
     EXPECT_TRUE (editor->ledComponent.isVisible());
 }
@@ -114,15 +117,15 @@ TEST_F (EditorWindow, ClicksReachTheExtrasPanelControls)
 
     click (editor->polarityButton);
     EXPECT_GT (processor->apvts.getParameter ("wetPolarity")->getValue(), 0.5f);
-    pumpMessages (60);
-    EXPECT_EQ (editor->polarityButton.getButtonText(), "PH 180");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return editor->polarityButton.getButtonText() == "PH 180"; }));
 
     const auto wasPost = processor->apvts.getParameter ("filterButton")->getValue() > 0.5f;
     EXPECT_EQ (editor->filterPlacementButton.getButtonText(), wasPost ? "FILTERS: POST" : "FILTERS: PRE");
     click (editor->filterPlacementButton);
     EXPECT_EQ (processor->apvts.getParameter ("filterButton")->getValue() > 0.5f, ! wasPost);
-    pumpMessages (60);
-    EXPECT_EQ (editor->filterPlacementButton.getButtonText(), wasPost ? "FILTERS: PRE" : "FILTERS: POST");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return editor->filterPlacementButton.getButtonText() == (wasPost ? "FILTERS: PRE" : "FILTERS: POST"); }));
 
     saveSnapshot ("editor-extras-open", snapshot());
 }

@@ -1,0 +1,438 @@
+#include "core/BrelkTalveAudioProcessor.h"
+#include "state/PresetManager.h"
+#include "support/MessagePump.h"
+#include "support/TempFolder.h"
+#include "ui/dialogs/BareDisplay.h"
+#include "ui/dialogs/PresetCalloutContent.h"
+#include "ui/editor/BrelkTalveAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+template <typename Type>
+Type* findChild (juce::Component* root, const std::function<bool (Type&)>& matches)
+{
+    if (root == nullptr)
+        return nullptr;
+
+    if (auto* t = dynamic_cast<Type*> (root); t != nullptr && matches (*t))
+        return t;
+
+    for (auto* child : root->getChildren())
+        if (auto* found = findChild<Type> (child, matches))
+            return found;
+
+    return nullptr;
+}
+
+// The editor in a window of its own, in a home folder of the test's own, driven
+// through its peer as a person would.
+struct PresetEditorWindow : ::testing::Test
+{
+    bareDisplay::ExclusiveFocus focusLock; // windows of other test processes keep out of the focus meanwhile
+    TempFolder home;
+    ScopedHome scopedHome { home.folder };
+    std::unique_ptr<BrelkTalveAudioProcessor> processor = std::make_unique<BrelkTalveAudioProcessor>();
+    std::unique_ptr<BrelkTalveAudioProcessorEditor> editor;
+    juce::ComponentPeer* peer = nullptr;
+    juce::int64 clock = juce::Time::currentTimeMillis();
+
+    PresetManager& manager() { return *processor->presetManager; }
+    juce::File userFile (const juce::String& name) { return manager().userFolder.getChildFile (name); }
+
+    void show()
+    {
+        editor = std::make_unique<BrelkTalveAudioProcessorEditor> (*processor);
+        editor->setTopLeftPosition (60, 60);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (150);
+        peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        pumpMessages (5);
+    }
+
+    void mouse (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        clock += 40;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                clock);
+    }
+
+    void clickAt (juce::Point<float> at)
+    {
+        mouse (at, {});
+        mouse (at, juce::ModifierKeys::leftButtonModifier);
+        mouse (at, {});
+        pumpMessages (40);
+    }
+
+    void click (juce::Component& target)
+    {
+        clickAt (editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat());
+    }
+
+    juce::Component* dialog() { return editor->newestDialogHost.getComponent(); }
+
+    bool showsText (const juce::String& text)
+    {
+        return findChild<juce::Label> (dialog(), [&] (juce::Label& l)
+                                       { return l.getText() == text; })
+               != nullptr;
+    }
+
+    // Answers the open dialog with the button of that name, as a click would.
+    void answer (const juce::String& buttonName)
+    {
+        auto* button = findChild<juce::Button> (dialog(), [&] (juce::Button& b)
+                                                { return b.getName().equalsIgnoreCase (buttonName) && b.isShowing(); });
+        ASSERT_NE (button, nullptr) << "no button " << buttonName;
+        click (*button);
+        pumpMessages (350); // the closing fade
+    }
+
+    juce::TextEditor* nameField()
+    {
+        return findChild<juce::TextEditor> (dialog(), [] (juce::TextEditor&)
+                                            { return true; });
+    }
+
+    // The whole save flow up to the question that follows the name dialog.
+    void saveAs (const juce::String& typed)
+    {
+        editor->doSavePreset();
+        pumpMessages (300);
+        ASSERT_TRUE (showsText ("Save Preset"));
+        ASSERT_NE (nameField(), nullptr);
+        nameField()->setText (typed);
+        answer ("SAVE");
+    }
+
+    juce::String activeKey() { return editor->cachedSlotKeys[editor->activeSlotIndex]; }
+
+    void setParameter (const char* id, float value)
+    {
+        auto* p = processor->apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    float parameter (const char* id)
+    {
+        auto* p = processor->apvts.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    int userFileCount() { return (int) manager().userFolder.findChildFiles (juce::File::findFiles, true).size(); }
+};
+
+//==============================================================================
+TEST_F (PresetEditorWindow, SavesANewPresetUnderItsCleanedNameAndLoadsIt)
+{
+    show();
+    setParameter ("talveDrive", 7.0f);
+
+    editor->doSavePreset();
+    pumpMessages (300);
+    ASSERT_NE (nameField(), nullptr);
+    EXPECT_EQ (nameField()->getText(), "My Preset"); // proposed while the slot holds Factory/Default
+    EXPECT_TRUE (showsText ("Enter a name for the new preset"));
+
+    nameField()->setText ("  My/Lead.ZUV ");
+    answer ("SAVE");
+
+    EXPECT_TRUE (userFile ("My Lead.zuv").existsAsFile());
+    EXPECT_EQ (activeKey(), "User/My Lead");
+    EXPECT_EQ (processor->getSlotPreset (0), "User/My Lead");
+    EXPECT_EQ (editor->getOpenDialogCount(), 0);
+    EXPECT_NE (std::find_if (editor->presetList.begin(), editor->presetList.end(),
+                             [] (const PresetListEntry& e)
+                             { return e.key == "User/My Lead"; }),
+               editor->presetList.end());
+
+    // Saving again proposes the user preset's own name.
+    editor->doSavePreset();
+    pumpMessages (300);
+    EXPECT_EQ (nameField()->getText(), "My Lead");
+    answer ("CANCEL");
+    EXPECT_EQ (userFileCount(), 1);
+}
+
+TEST_F (PresetEditorWindow, OverwritingAsksAndCancelKeepsTheFile)
+{
+    show();
+    setParameter ("talveDrive", 3.0f);
+    saveAs ("Lead");
+    const auto before = readBytes (userFile ("Lead.zuv"));
+    ASSERT_GT (before.getSize(), 0u);
+
+    setParameter ("talveDrive", 9.0f);
+    saveAs ("Lead");
+    EXPECT_TRUE (showsText ("Overwrite Preset"));
+    EXPECT_TRUE (showsText ("\"Lead\" already exists. Overwrite it?"));
+    answer ("CANCEL");
+    EXPECT_EQ (readBytes (userFile ("Lead.zuv")), before);
+    EXPECT_EQ (activeKey(), "User/Lead");
+
+    saveAs ("Lead");
+    answer ("OVERWRITE");
+    EXPECT_NE (readBytes (userFile ("Lead.zuv")), before);
+    EXPECT_EQ (activeKey(), "User/Lead");
+    EXPECT_FALSE (editor->cachedSlotDirty[0]);
+}
+
+TEST_F (PresetEditorWindow, RefusedNamesCreateNoFile)
+{
+    show();
+    saveAs ("Lead");
+    const auto lead = readBytes (userFile ("Lead.zuv"));
+    setParameter ("talveDrive", 9.0f);
+
+    // "Lead.zuv.zuv" would otherwise be written to Lead.zuv without a question.
+    for (const auto* typed : { "...", "con", "lpt1.zuv", "/\\:*?", "Lead.zuv.zuv", "   " })
+    {
+        saveAs (typed);
+        EXPECT_TRUE (showsText ("Invalid Name")) << typed;
+        EXPECT_TRUE (showsText ("This preset name can't be used. Please choose another name.")) << typed;
+        answer ("OK");
+        EXPECT_EQ (userFileCount(), 1) << typed;
+    }
+
+    EXPECT_EQ (readBytes (userFile ("Lead.zuv")), lead);
+}
+
+TEST_F (PresetEditorWindow, ANameThatLooksLikeAHomePathStaysInTheUserFolder)
+{
+    show();
+    saveAs ("~Lead");
+    // getChildFile would itself read "~Lead.zuv" as a home folder.
+    EXPECT_TRUE (juce::File (manager().userFolder.getFullPathName() + "/~Lead.zuv").existsAsFile());
+    EXPECT_FALSE (home.folder.getChildFile ("Lead.zuv").exists());
+    EXPECT_EQ (activeKey(), "User/~Lead");
+}
+
+//==============================================================================
+TEST_F (PresetEditorWindow, DeletingAsksAndDeletesOnlyOnDelete)
+{
+    show();
+    saveAs ("Doomed");
+    ASSERT_EQ (activeKey(), "User/Doomed");
+
+    editor->confirmAndDeleteCurrent();
+    pumpMessages (300);
+    EXPECT_TRUE (showsText ("Delete Preset"));
+    EXPECT_TRUE (showsText ("Are you sure you want to permanently delete\n\"Doomed\"?"));
+    answer ("Cancel");
+    EXPECT_TRUE (userFile ("Doomed.zuv").existsAsFile());
+
+    editor->confirmAndDeleteCurrent();
+    pumpMessages (300);
+    answer ("Delete");
+    EXPECT_FALSE (userFile ("Doomed.zuv").exists());
+    EXPECT_EQ (activeKey(), "Factory/Default");
+    EXPECT_EQ (editor->getOpenDialogCount(), 0);
+}
+
+TEST_F (PresetEditorWindow, DeletingAPresetWhoseFileVanishedSucceeds)
+{
+    show();
+    saveAs ("Gone");
+    userFile ("Gone.zuv").deleteFile();
+
+    editor->confirmAndDeleteCurrent();
+    pumpMessages (300);
+    answer ("Delete");
+    EXPECT_EQ (activeKey(), "Factory/Default");
+    EXPECT_EQ (editor->getOpenDialogCount(), 0); // no failure message
+}
+
+TEST_F (PresetEditorWindow, DeleteDeletesThePresetTheQuestionNamedAfterASlotSwitch)
+{
+    show();
+    saveAs ("Asked");
+    ASSERT_EQ (activeKey(), "User/Asked");
+
+    editor->confirmAndDeleteCurrent();
+    pumpMessages (300);
+
+    // Behind the question the host switches to slot B, which holds another user preset.
+    userFile ("Other.zuv").replaceWithData (readBytes (userFile ("Asked.zuv")).getData(), readBytes (userFile ("Asked.zuv")).getSize());
+    processor->selectSlotB();
+    processor->setSlotPreset (1, "User/Other");
+    pumpMessages (100);
+    ASSERT_EQ (editor->activeSlotIndex, 1);
+    ASSERT_EQ (activeKey(), "User/Other");
+
+    answer ("Delete");
+    EXPECT_FALSE (userFile ("Asked.zuv").exists());
+    EXPECT_TRUE (userFile ("Other.zuv").existsAsFile());
+    EXPECT_EQ (activeKey(), "User/Other"); // slot B keeps its preset
+}
+
+TEST_F (PresetEditorWindow, FactoryAndEmptyKeysAreNotDeleted)
+{
+    show();
+    const std::pair<const char*, const char*> cases[] = {
+        { "Factory/Default", "Factory presets cannot be deleted." },
+        { "", "No preset selected. Select a preset to delete." },
+    };
+
+    for (const auto& [key, message] : cases)
+    {
+        editor->cachedSlotKeys[editor->activeSlotIndex] = key;
+        editor->confirmAndDeleteCurrent();
+        pumpMessages (300);
+        EXPECT_TRUE (showsText (message)) << key;
+        answer ("OK");
+    }
+
+    EXPECT_TRUE (manager().getFileForKey ("Factory/Default").existsAsFile());
+}
+
+//==============================================================================
+TEST_F (PresetEditorWindow, AFailedLoadShowsWhyAndKeepsTheKey)
+{
+    show();
+    editor->loadPresetByName ("Factory/Kick Slammer");
+    ASSERT_EQ (activeKey(), "Factory/Kick Slammer");
+
+    writeText (userFile ("Upper.ZUV"), "<not a preset/>");
+    for (const auto* key : { "User/Missing", "User/Upper.ZUV" })
+    {
+        editor->loadPresetByName (key);
+        pumpMessages (300);
+        EXPECT_TRUE (showsText ("Preset not loaded")) << key;
+        EXPECT_TRUE (showsText ("We couldn't load this preset. Please try again.")) << key;
+        answer ("OK");
+        EXPECT_EQ (activeKey(), "Factory/Kick Slammer");
+        EXPECT_EQ (processor->getSlotPreset (0), "Factory/Kick Slammer");
+    }
+}
+
+TEST_F (PresetEditorWindow, AnInnerExtensionLoadsItsOwnFile)
+{
+    show();
+    const auto copy = [this] (const char* factoryKey, const char* userName)
+    { manager().getFileForKey (factoryKey).copyFileTo (userFile (userName)); };
+    copy ("Factory/Kick Slammer", "Lead.zuv");
+    copy ("Factory/Slight Push", "Lead.zuvx.zuv");
+
+    editor->loadPresetByName ("Factory/Slight Push");
+    const auto slightPushDrive = parameter ("talveDrive");
+    editor->loadPresetByName ("Factory/Kick Slammer");
+    ASSERT_NE (parameter ("talveDrive"), slightPushDrive);
+
+    editor->scanPresetList();
+    const auto listed = [this] (const char* key)
+    {
+        return std::any_of (editor->presetList.begin(), editor->presetList.end(),
+                            [key] (const PresetListEntry& e)
+                            { return e.key == key; });
+    };
+    EXPECT_TRUE (listed ("User/Lead.zuvx"));
+    EXPECT_TRUE (listed ("User/Lead"));
+
+    editor->loadPresetByName ("User/Lead.zuvx");
+    EXPECT_EQ (parameter ("talveDrive"), slightPushDrive);
+}
+
+TEST_F (PresetEditorWindow, LoadingKeepsTheBypassAndStepsInNaturalOrder)
+{
+    show();
+    setParameter ("bypassOn", 1.0f);
+    saveAs ("Preset 10");
+    saveAs ("Preset 2");
+    EXPECT_EQ (parameter ("bypassOn"), 1.0f);
+
+    editor->stepPreset (+1);
+    EXPECT_EQ (activeKey(), "User/Preset 10");
+    editor->stepPreset (-1);
+    EXPECT_EQ (activeKey(), "User/Preset 2");
+
+    editor->loadPresetByName ("Factory/Kick Slammer");
+    EXPECT_EQ (parameter ("bypassOn"), 1.0f);
+    EXPECT_TRUE (editor->presetFlashOverlay.isVisible());
+
+    editor->cachedSlotKeys[editor->activeSlotIndex] = "User/Not There";
+    editor->stepPreset (+1);
+    EXPECT_EQ (activeKey(), editor->presetList.at (1).key);
+}
+
+//==============================================================================
+juce::File snapshotFolder()
+{
+    const auto folder = juce::File (TALVE_GALLERY_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
+TEST_F (PresetEditorWindow, MenuOpensOnAClickOnTheNameAndLoadsTheClickedRow)
+{
+    show();
+    // The click reaches the editor's button dispatch; here it goes straight to the toggle.
+    editor->presetNameButton.onClick = [this]
+    { editor->togglePresetMenuViaMouse(); };
+
+    click (editor->presetNameButton);
+    pumpMessages (400); // placement repeats and the fade-in
+    auto* box = dynamic_cast<juce::CallOutBox*> (editor->presetCallout.getComponent());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (54, 55, 406, 400));
+    EXPECT_EQ (box->getAlpha(), 1.0f);
+    EXPECT_TRUE (editor->presetNameButton.getProperties()["menuHoverLock"]);
+
+    auto* content = findChild<ZuvDialog::PresetCalloutContent> (box, [] (auto&)
+                                                                { return true; });
+    ASSERT_NE (content, nullptr);
+    EXPECT_FALSE (content->deleteEnabled); // Factory/Default is current
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    auto file = snapshotFolder().getChildFile ("preset-menu-open.png");
+    file.deleteFile();
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+
+    // Row 0 is FACTORY, row 1 Default, row 2 808 On Fire.
+    const auto row = content->list.getRowPosition (2, false);
+    const auto rowCentre = editor->getLocalPoint (&content->list, row.getCentre()).toFloat();
+    mouse (rowCentre, {});
+    pumpMessages (20);
+    EXPECT_EQ (content->list.hoverRow, 2);
+
+    clickAt (rowCentre);
+    pumpMessages (100);
+
+    EXPECT_EQ (activeKey(), "Factory/808 On Fire");
+    EXPECT_EQ (processor->getSlotPreset (0), "Factory/808 On Fire");
+    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
+
+    // A toggle right after a toggle-close does nothing; later it opens again.
+    click (editor->presetNameButton);
+    pumpMessages (100);
+    ASSERT_NE (editor->presetCallout.getComponent(), nullptr);
+    editor->togglePresetMenuViaMouse();
+    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
+    editor->togglePresetMenuViaMouse();
+    pumpMessages (50);
+    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
+    pumpMessages (250);
+    editor->togglePresetMenuViaMouse();
+    pumpMessages (50);
+    EXPECT_NE (editor->presetCallout.getComponent(), nullptr);
+}
+
+TEST_F (PresetEditorWindow, MenuOpensAfterTheCounterWrappedPastAnOldGate)
+{
+    show();
+    editor->presetMenuReopenAfterMs = juce::Time::getMillisecondCounter() + 0x80000000u + 1000u;
+    editor->togglePresetMenuViaMouse();
+    pumpMessages (50);
+    EXPECT_NE (editor->presetCallout.getComponent(), nullptr);
+}
+} // namespace

@@ -1,0 +1,464 @@
+#include "ui/editor/PresetList.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Row = ZuvDialog::PresetCalloutContent::Row;
+using Kind = ZuvDialog::PresetCalloutContent::RowKind;
+
+std::vector<PresetListEntry> entries (std::initializer_list<const char*> keys)
+{
+    std::vector<PresetListEntry> list;
+    for (const auto* key : keys)
+        list.push_back ({ key, key, isFactoryPresetKey (key) });
+    return list;
+}
+
+std::vector<juce::String> keysOf (const std::vector<PresetListEntry>& list)
+{
+    std::vector<juce::String> keys;
+    for (const auto& e : list)
+        keys.push_back (e.key);
+    return keys;
+}
+
+// One line per row, such as "H FACTORY", "P Default", "* Lead" (current), "-", "save", "delete".
+std::vector<juce::String> describe (const std::vector<Row>& rows)
+{
+    std::vector<juce::String> out;
+    for (const auto& r : rows)
+    {
+        switch (r.kind)
+        {
+            case Kind::header:
+                out.push_back ("H " + r.label);
+                break;
+            case Kind::preset:
+                out.push_back ((r.isCurrent ? "* " : "P ") + r.label);
+                break;
+            case Kind::separator:
+                out.push_back ("-");
+                break;
+            case Kind::saveAction:
+                out.push_back ("save");
+                break;
+            case Kind::deleteAction:
+                out.push_back ("delete");
+                break;
+            default:
+                out.push_back ("?");
+                break;
+        }
+    }
+    return out;
+}
+
+//==============================================================================
+struct NameCase
+{
+    const char* typed;
+    const char* saved; // empty: refused
+};
+
+TEST (PresetNameCleaning, CleansOrRefusesTypedNames)
+{
+    const juce::String seventy = juce::String::repeatedString ("abcdefghij", 7);
+    const juce::String cutWithSpace = juce::String::repeatedString ("a", 63) + " bcdef";
+    const juce::String dotAt64 = juce::String::repeatedString ("a", 63) + ".bcdef";
+
+    const NameCase cases[] = {
+        { "  My/Lead.ZUV  ", "My Lead" },
+        { "Lead", "Lead" },
+        { "Lead.zuv", "Lead" },
+        { "a\\b:c*d?e\"f<g>h|i", "a b c d e f g h i" },
+        { "tab\there\nand  more", "tab here and more" },
+        { "ends with dots...", "ends with dots" },
+        { "trailing . . .", "trailing" },
+        { "...", "" },
+        { ".", "" },
+        { "..", "" },
+        { "", "" },
+        { "   ", "" },
+        { "/\\:*?\"<>|", "" },
+        { "con", "" },
+        { "CON", "" },
+        { "Aux.old", "" },
+        { "nul.txt", "" },
+        { "prn", "" },
+        { "com7", "" },
+        { "LPT9", "" },
+        { "lpt1.zuv", "" },
+        { "lpt1x", "lpt1x" },
+        { "COM0", "COM0" },
+        { "COM10", "COM10" },
+        { "CONSOLE", "CONSOLE" },
+        { ".hidden", ".hidden" },
+        // A second extension would save over the first one's preset.
+        { "Lead.zuv.zuv", "" },
+        { "Lead.ZUV.zuv", "" },
+        { "Lead.zuvx", "Lead.zuvx" },
+        { "~Home", "~Home" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (cleanPresetName (c.typed), juce::String (c.saved)) << "typed: " << c.typed;
+
+    EXPECT_EQ (cleanPresetName (seventy), seventy.substring (0, 64));
+    EXPECT_EQ (cleanPresetName (cutWithSpace), juce::String::repeatedString ("a", 63));
+    EXPECT_EQ (cleanPresetName (dotAt64), juce::String::repeatedString ("a", 63) + "."); // not trimmed after the cut
+}
+
+TEST (PresetNameCleaning, ProposesTheCurrentPresetsName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "", "My Preset" },
+        { "  ", "My Preset" },
+        { "Factory/Default", "My Preset" },
+        { "factory/default", "My Preset" },
+        { "Factory/Kick Slammer", "Kick Slammer" },
+        { "User/Live/Lead", "Lead" },
+        { " User/Lead ", "Lead" },
+        { "Loose", "Loose" },
+        { "User//", "User//" },
+    };
+
+    for (const auto& [key, proposed] : cases)
+        EXPECT_EQ (proposePresetName (key), juce::String (proposed)) << key;
+}
+
+//==============================================================================
+TEST (EditorPresetKeys, SplitsKeysIntoFolderAndName)
+{
+    struct SplitCase
+    {
+        const char* key;
+        bool ok;
+        const char* folder;
+        const char* name;
+    };
+
+    const SplitCase cases[] = {
+        { "Factory/Default", true, "Factory", "Default" },
+        { "User/Live/Lead", true, "User", "Lead" },
+        { "User//", false, "User", "" },
+        { "User/", false, "-", "-" },
+        { "/Lead", false, "-", "-" },
+        { "Lead", false, "-", "-" },
+        { "", false, "-", "-" },
+        { " User/Lead ", true, " User", "Lead " },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String folder ("-"), name ("-");
+        EXPECT_EQ (splitPresetKey (c.key, folder, name), c.ok) << c.key;
+        EXPECT_EQ (folder, juce::String (c.folder)) << c.key;
+        EXPECT_EQ (name, juce::String (c.name)) << c.key;
+    }
+}
+
+TEST (EditorPresetKeys, TellsFactoryKeysFromUserKeys)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "Factory/Default", true },
+        { "Factory\\Default", true },
+        { "Bass/Thick", true },
+        { "User/Lead", false },
+        { "  user/lead  ", false },
+        { "USER/Sub/Lead", false },
+        { "Default", false },
+        { "", false },
+        { "Users/Lead", true },
+    };
+
+    for (const auto& [key, factory] : cases)
+        EXPECT_EQ (isFactoryPresetKey (key), factory) << key;
+}
+
+//==============================================================================
+class PresetFolderScan : public ::testing::Test
+{
+protected:
+    TempFolder temp;
+    juce::File root = temp / "Presets";
+
+    void add (const char* relativePath) { writeText (root / relativePath, "<x/>"); }
+};
+
+TEST_F (PresetFolderScan, ListsEveryPresetFileInNaturalOrder)
+{
+    for (const auto* path : { "Factory/Default.zuv", "User/Preset 10.zuv", "User/Preset 2.zuv", "User/Live/Lead.zuv",
+                              "User/Upper.ZUV", "User/notes.txt", "User/.Lead.zuv.1234.tmp", "Loose.zuv",
+                              "user/lower.zuv" })
+        add (path);
+
+    const auto list = scanPresetFolder (root);
+    const std::vector<juce::String> expected { "Factory/Default", "Loose", "User/Live/Lead", "user/lower",
+                                               "User/Preset 2", "User/Preset 10", "User/Upper.ZUV" };
+    EXPECT_EQ (keysOf (list), expected);
+
+    for (const auto& e : list)
+    {
+        EXPECT_EQ (e.name, e.key);
+        EXPECT_EQ (e.isFactory, isFactoryPresetKey (e.key)) << e.key;
+    }
+}
+
+TEST_F (PresetFolderScan, CutsOnlyTheTrailingExtension)
+{
+    add ("User/Lead.zuvx.zuv");
+    add ("User/Lead.zuv");
+    EXPECT_EQ (keysOf (scanPresetFolder (root)), (std::vector<juce::String> { "User/Lead", "User/Lead.zuvx" }));
+}
+
+TEST_F (PresetFolderScan, MissingRootGivesAnEmptyList)
+{
+    EXPECT_TRUE (scanPresetFolder (root).empty());
+    writeText (root, "a file, not a folder");
+    EXPECT_TRUE (scanPresetFolder (root).empty());
+}
+
+//==============================================================================
+TEST (PresetOrder, DefaultLeadsTheFactoryGroupThenNaturalOrder)
+{
+    struct OrderCase
+    {
+        bool pin;
+        PresetListEntry a, b;
+        bool aFirst;
+    };
+
+    const OrderCase cases[] = {
+        { true, { "Factory/Zed", "Zed" }, { "Factory/Default", "Default" }, false },
+        { true, { "factory/default", "default" }, { "Factory/Alpha", "Alpha" }, true },
+        { false, { "Factory/Zed", "Zed" }, { "Factory/Default", "Default" }, false },
+        { false, { "Factory/Default", "Default" }, { "Factory/Zed", "Zed" }, true },
+        { false, { "User/Preset 2", "Preset 2" }, { "User/Preset 10", "Preset 10" }, true },
+        { false, { "User/Preset 10", "Preset 10" }, { "User/Preset 2", "Preset 2" }, false },
+        { false, { "User/apple", "apple" }, { "User/Banana", "Banana" }, true },
+        { false, { "User/Same", "Same" }, { "User/same", "same" }, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (comparePresetEntries (c.pin, c.a, c.b), c.aFirst) << c.a.key << " vs " << c.b.key;
+}
+
+TEST (PresetOrder, StepsWrapAndTreatUnknownKeysAsTheFirst)
+{
+    const auto list = entries ({ "Factory/Default", "User/Preset 2", "User/Preset 10" });
+
+    struct StepCase
+    {
+        const char* current;
+        int delta;
+        int expected;
+    };
+
+    const StepCase cases[] = {
+        { "Factory/Default", +1, 1 },
+        { "User/Preset 2", +1, 2 },
+        { "User/Preset 10", +1, 0 },
+        { "Factory/Default", -1, 2 },
+        { "User/Preset 10", -1, 1 },
+        { "user/preset 2", +1, 2 },
+        { "User/Gone", +1, 1 },
+        { "User/Gone", -1, 2 },
+        { "", +1, 1 },
+        { "", -1, 2 },
+        { "  ", -1, 2 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (stepPresetIndex (list, c.current, c.delta), c.expected) << c.current << " " << c.delta;
+
+    EXPECT_EQ (stepPresetIndex (entries ({ "User/Only" }), "User/Only", +1), 0);
+    EXPECT_EQ (stepPresetIndex (entries ({ "User/Only" }), "User/Only", -1), 0);
+    EXPECT_EQ (stepPresetIndex ({}, "User/Only", +1), -1);
+}
+
+//==============================================================================
+class PresetChoice : public PresetFolderScan
+{
+protected:
+    PresetFileResolver resolver = [this] (const juce::String& key)
+    { return root / (key + ".zuv"); };
+};
+
+TEST_F (PresetChoice, DefaultKeyPrefersFactoryDefaultThenDefaultThenAnExistingEntry)
+{
+    const auto list = entries ({ "  ", "User/Gone", "User/Here" });
+    add ("User/Here.zuv");
+    EXPECT_EQ (chooseDefaultPresetKey (list, resolver), "User/Here");
+    EXPECT_EQ (chooseDefaultPresetKey (entries ({ "User/Gone" }), resolver), "Default");
+
+    add ("Default.zuv");
+    EXPECT_EQ (chooseDefaultPresetKey (list, resolver), "Default");
+
+    add ("Factory/Default.zuv");
+    EXPECT_EQ (chooseDefaultPresetKey (list, resolver), "Factory/Default");
+
+    EXPECT_EQ (chooseDefaultPresetKey (list, nullptr), "Default");
+}
+
+TEST_F (PresetChoice, AfterADeleteLoadsTheDefaultOrTheFirstListedPreset)
+{
+    EXPECT_EQ (choosePresetAfterDelete ({}, resolver), "Default");
+    EXPECT_EQ (choosePresetAfterDelete (entries ({ "User/Gone", "User/Other" }), resolver), "User/Gone");
+
+    add ("Default.zuv");
+    EXPECT_EQ (choosePresetAfterDelete (entries ({ "User/Other" }), resolver), "Default");
+
+    add ("Factory/Default.zuv");
+    EXPECT_EQ (choosePresetAfterDelete (entries ({ "User/Other" }), resolver), "Factory/Default");
+}
+
+//==============================================================================
+TEST (PresetMenuRows, FreshInstallListsTheFactoryGroupWithDefaultFirst)
+{
+    const auto list = entries ({ "Factory/808 On Fire", "Factory/Bass Madness", "Factory/Classic Pedal Saturation",
+                                 "Factory/Crunchy Drum Rooms", "Factory/Default", "Factory/Grindy Pedal",
+                                 "Factory/Kick Slammer", "Factory/Natural Crunch", "Factory/Slight Push",
+                                 "Factory/Spitty Pedal" });
+
+    const auto rows = buildPresetMenuRows (list, "Factory/Default");
+    const std::vector<juce::String> expected { "H FACTORY", "* Default", "P 808 On Fire",
+                                               "P Bass Madness", "P Classic Pedal Saturation",
+                                               "P Crunchy Drum Rooms", "P Grindy Pedal", "P Kick Slammer",
+                                               "P Natural Crunch", "P Slight Push", "P Spitty Pedal",
+                                               "-", "save", "delete" };
+    EXPECT_EQ (describe (rows), expected);
+
+    EXPECT_EQ (rows[0].name, "Factory");
+    EXPECT_EQ (rows[1].name, "Factory/Default");
+    EXPECT_TRUE (rows[1].isFactory);
+    EXPECT_EQ (presetMenuHeightForRows (rows, {}), 400); // 14 rows
+}
+
+TEST (PresetMenuRows, OrdersFoldersAndPutsLoosePresetsUnderATrailingUserHeader)
+{
+    const auto list = entries ({ "Bass/Thick", "Factory/Default", "Factory/Grit", "User/Preset 10", "User/Preset 2",
+                                 "User/Live/Lead", "Default", "grit", "Keeper", "zeta" });
+
+    const auto rows = buildPresetMenuRows (list, "User/Preset 2");
+    const std::vector<juce::String> expected {
+        "H FACTORY",
+        "P Default",
+        "P Grit",
+        "H BASS",
+        "P Thick",
+        "H USER",
+        "P Lead",
+        "* Preset 2",
+        "P Preset 10",
+        "H USER",
+        "P Keeper",
+        "P zeta",
+        "-",
+        "save",
+        "delete",
+    };
+    EXPECT_EQ (describe (rows), expected);
+
+    // Both USER headers fold together.
+    EXPECT_EQ (rows[5].name, "User");
+    EXPECT_EQ (rows[9].name, "User");
+    EXPECT_EQ (rows[6].name, "User/Live/Lead");
+    EXPECT_FALSE (rows[6].isFactory);
+    EXPECT_TRUE (rows[4].isFactory);
+}
+
+TEST (PresetMenuRows, LowerCaseFactoryFolderLeadsButKeepsItsLooseTwins)
+{
+    const auto list = entries ({ "Alpha/One", "factory/Default", "factory/Zed", "Zed", "default" });
+    const auto rows = buildPresetMenuRows (list, "factory/default");
+
+    const std::vector<juce::String> expected { "H FACTORY", "P Default", "P Zed", "H ALPHA", "P One",
+                                               "H USER", "P default", "P Zed", "-", "save",
+                                               "delete" };
+    EXPECT_EQ (describe (rows), expected); // the current key differs in case: nothing is current
+}
+
+TEST (PresetMenuRows, EmptyListShowsTheCurrentKeyAlone)
+{
+    const std::pair<const char*, std::vector<juce::String>> cases[] = {
+        { "", { "H USER", "P Default", "-", "save", "delete" } },
+        { "User/Lead", { "H USER", "* Lead", "-", "save", "delete" } },
+        { " User/Lead", { "H USER", "P Lead", "-", "save", "delete" } },
+    };
+
+    for (const auto& [current, expected] : cases)
+        EXPECT_EQ (describe (buildPresetMenuRows ({}, current)), expected) << current;
+
+    EXPECT_EQ (buildPresetMenuRows ({}, "").at (1).name, "Factory/Default");
+}
+
+TEST (PresetMenuRows, HeightCountsHeadersActionsAndUnfoldedPresets)
+{
+    std::vector<PresetListEntry> list;
+    for (int i = 0; i < 9; ++i)
+        list.push_back ({ "User/P" + juce::String (i), "User/P" + juce::String (i), false });
+
+    const auto rows = buildPresetMenuRows (list, {}); // header, 9 presets, 3 more: 13 rows
+    EXPECT_EQ (presetMenuHeightForRows (rows, {}), 13 * 28 + 8);
+    EXPECT_EQ (presetMenuHeightForRows (rows, { { "User", true } }), 372);
+    EXPECT_EQ (presetMenuHeightForRows (rows, { { "User", false } }), 4 * 28 + 8);
+
+    list.push_back ({ "User/P9", "User/P9", false });
+    EXPECT_EQ (presetMenuHeightForRows (buildPresetMenuRows (list, {}), {}), 400);
+}
+} // namespace
+
+namespace
+{
+TEST (PresetMenuGate, BlocksOnlyInTheGateBeforeTheDeadlineAcrossTheCounterWrap)
+{
+    struct GateCase
+    {
+        juce::uint32 now;
+        juce::uint32 reopenAfter;
+        bool blocked;
+    };
+
+    const GateCase cases[] = {
+        { 1000, 0, false },        // never closed by a toggle
+        { 0x90000000u, 0, false }, // no gate, even past half the counter
+        { 1000, 1220, true },      // just closed
+        { 1219, 1220, true },
+        { 1220, 1220, false },
+        { 5000, 1220, false },
+        { 0xFFFFFF00u, 0xFFFFFF00u + 220u, true }, // closed just before the wrap: the gate wraps too
+        { 0x00000010u, 0xFFFFFF00u + 220u, false },
+        { 0x00000100u, 0xFFFFFF00u, false }, // an old deadline after the wrap never blocks
+        { 0x90000000u, 1220, false },        // nor one half a counter old
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (presetMenuReopenBlocked (c.now, c.reopenAfter), c.blocked) << std::hex << c.now << " " << c.reopenAfter;
+}
+
+TEST (PresetSaveFailure, EachStatusHasItsDialog)
+{
+    const juce::String tryAgain ("We couldn't save your preset. Please try again.");
+    const std::tuple<int, const char*, juce::String> cases[] = {
+        { 1, "Invalid Name", "This preset name can't be used. Please choose another name." },
+        { 2, "Preset not saved", tryAgain },
+        { 3, "Preset not saved", tryAgain },
+        { 4, "Preset not saved", tryAgain },
+        { 5, "Preset not saved", tryAgain },
+        { 6, "Preset not saved", tryAgain },
+        { 7, "Save Failed", tryAgain },
+        { 8, "Save Failed", {} },
+        { -1, "Save Failed", {} },
+    };
+
+    for (const auto& [status, title, message] : cases)
+    {
+        const auto text = describeSaveFailure (status);
+        EXPECT_EQ (text.title, juce::String (title)) << status;
+        EXPECT_EQ (text.message, message) << status;
+    }
+}
+} // namespace
