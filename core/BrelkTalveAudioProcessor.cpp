@@ -144,11 +144,6 @@ bool BrelkTalveAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
     return input == output;
 }
 
-juce::AudioProcessorEditor* BrelkTalveAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 //==============================================================================
 void BrelkTalveAudioProcessor::postRateCheck() noexcept
 {

@@ -21,7 +21,7 @@ PACKAGES=(
   libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   lv2-dev liblilv-dev lilv-utils
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,0 +1,28 @@
+#include "ui/rescale/StandInEditor.h"
+
+#include "ui/look/ZuvColours.h"
+#include "ui/look/ZuvFonts.h"
+
+#include "BinaryData.h"
+
+namespace zuvRescale
+{
+StandInEditor::StandInEditor (juce::AudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      background (juce::ImageCache::getFromMemory (BinaryData::BRELK_BG_png, BinaryData::BRELK_BG_pngSize))
+{
+    setSize (512, 528);
+}
+
+void StandInEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (zuvColours::nearBlack));
+
+    if (background.isValid())
+        g.drawImage (background, getLocalBounds().toFloat());
+
+    g.setColour (juce::Colour (zuvColours::lightGrey));
+    g.setFont (juce::Font (zuvFonts::makeJost (40.0f)));
+    g.drawText ("TALVE", getLocalBounds().removeFromTop (120), juce::Justification::centred, false);
+}
+} // namespace zuvRescale
