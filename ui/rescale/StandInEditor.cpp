@@ -1,7 +1,6 @@
 #include "ui/rescale/StandInEditor.h"
 
 #include "ui/look/ZuvColours.h"
-#include "ui/look/ZuvFonts.h"
 
 #include "BinaryData.h"
 
@@ -20,9 +19,5 @@ void StandInEditor::paint (juce::Graphics& g)
 
     if (background.isValid())
         g.drawImage (background, getLocalBounds().toFloat());
-
-    g.setColour (juce::Colour (zuvColours::lightGrey));
-    g.setFont (juce::Font (zuvFonts::makeJost (40.0f)));
-    g.drawText ("TALVE", getLocalBounds().removeFromTop (120), juce::Justification::centred, false);
 }
 } // namespace zuvRescale

@@ -85,7 +85,11 @@ TEST_F (ScaleState, RequestDeadlineSurvivesTheCounterWrapping)
     rig->state->now = 0xFFFFFF00u;
 
     rig->surface->setScale (150, true);
-    rig->state->now += 1000; // past zero
+    rig->state->now += 100; // the deadline is past zero, the clock not yet
+    rig->surface->timerCallback();
+    EXPECT_EQ (rig->surface->getPendingScale(), 150);
+
+    rig->state->now += 900; // past zero
     rig->surface->timerCallback();
     EXPECT_EQ (rig->surface->getPendingScale(), 150) << "a wrapped counter must not read as long overdue";
 
