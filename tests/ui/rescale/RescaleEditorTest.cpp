@@ -1,8 +1,9 @@
 #include "ui/rescale/RescaleEditor.h"
 #include "RescaleTestSupport.h"
+#include "core/BrelkTalveAudioProcessor.h"
 #include "support/VirtualScreen.h"
+#include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 #include "ui/look/LookTestSupport.h"
-#include "ui/rescale/StandInEditor.h"
 
 using namespace rescaleTest;
 
@@ -108,10 +109,15 @@ TEST_F (RescaleEditor, ReadsTheHostSizeBelowAStandaloneNoticeBar)
 
 TEST_F (RescaleEditor, DrawsTheEditorCrisplyAtEverySize)
 {
+    BrelkTalveAudioProcessor talve;
+    state->displays = std::vector { displayHolding (200) };
+
     for (const auto percent : zuvRescale::offeredScales)
     {
         SCOPED_TRACE (percent);
-        auto wrapper = makeWrapper (std::make_unique<zuvRescale::StandInEditor> (processor));
+        auto wrapper = std::make_unique<zuvRescale::Editor> (
+            talve, std::make_unique<BrelkTalveAudioProcessorEditor> (talve), "TALVE",
+            juce::Font (juce::FontOptions (18.0f)), std::make_unique<FakeScreen> (state));
         wrapper->getSurface().setScale (percent, false);
         ASSERT_EQ (wrapper->getBounds().getWidth(), zuvRescale::scaledSize (512, percent));
         ASSERT_EQ (wrapper->getBounds().getHeight(), zuvRescale::scaledSize (528, percent));

@@ -1,0 +1,7 @@
+#include "ui/editor/StateClipboard.h"
+
+StateClipboard& StateClipboard::get()
+{
+    static StateClipboard clipboard;
+    return clipboard;
+}
