@@ -149,3 +149,39 @@ TEST (Vst3Plugin, OpensItsEditorInAWindowWhileAudioRuns)
     plugin->releaseResources();
 }
 } // namespace
+
+// The host sees the scaling wrapper: it opens at the size stored by an earlier
+// choice, and at 100 % when nothing valid is stored.
+TEST (Vst3Plugin, OpensItsEditorAtTheStoredSize)
+{
+    const auto settings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("zuvrik/Rescale-TALVE.settings");
+    struct Case
+    {
+        const char* stored;
+        int width, height;
+    };
+    const Case cases[] = { { nullptr, 512, 528 }, { "150", 768, 792 }, { "75", 384, 396 }, { "150abc", 512, 528 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored != nullptr ? c.stored : "nothing stored");
+        settings.deleteFile();
+        if (c.stored != nullptr)
+        {
+            settings.getParentDirectory().createDirectory();
+            settings.replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                    "  <VALUE name=\"percent\" val=\"")
+                                      + c.stored + "\"/>\n</PROPERTIES>\n");
+        }
+
+        auto plugin = loadPlugin (48000.0, 256);
+        ASSERT_NE (plugin, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        editor.reset();
+    }
+    settings.deleteFile();
+}

@@ -1,0 +1,303 @@
+// Starts the built Standalone on the virtual screen, as a person would, and picks
+// sizes from its size menu with real clicks.
+
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include "support/VirtualScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace
+{
+constexpr int designWidth = 512;
+constexpr int designHeight = 528;
+
+juce::String run (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (5000);
+    return output.trim();
+}
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while ((juce::int32) (end - juce::Time::getMillisecondCounter()) > 0)
+    {
+        if (condition())
+            return true;
+        juce::Thread::sleep (50);
+    }
+    return condition();
+}
+
+struct WindowGeometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator== (const WindowGeometry& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// The Standalone running in a home folder of its own.
+class StandaloneApp
+{
+public:
+    explicit StandaloneApp (const juce::File& homeFolder) : home (homeFolder) {}
+
+    ~StandaloneApp() { stop(); }
+
+    bool start()
+    {
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+        return process.start (juce::StringArray { TALVE_STANDALONE_BINARY }, 0);
+    }
+
+    void stop()
+    {
+        if (process.isRunning())
+        {
+            process.kill();
+            process.waitForProcessToFinish (5000);
+        }
+    }
+
+    bool findWindow()
+    {
+        return waitFor (
+            [this]
+            {
+                windowId = run ({ "xdotool", "search", "--onlyvisible", "--name", "^TALVE$" })
+                               .upToFirstOccurrenceOf ("\n", false, false);
+                return windowId.isNotEmpty();
+            },
+            20000);
+    }
+
+    WindowGeometry geometry() const
+    {
+        WindowGeometry g;
+        for (const auto& line : juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", windowId })))
+        {
+            const auto value = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            if (line.startsWith ("X="))
+                g.x = value;
+            if (line.startsWith ("Y="))
+                g.y = value;
+            if (line.startsWith ("WIDTH="))
+                g.width = value;
+            if (line.startsWith ("HEIGHT="))
+                g.height = value;
+        }
+        return g;
+    }
+
+    // Waits until the window keeps the same geometry for half a second.
+    WindowGeometry settledGeometry()
+    {
+        WindowGeometry last = geometry();
+        int stableFor = 0;
+        waitFor (
+            [&]
+            {
+                const auto now = geometry();
+                stableFor = now == last ? stableFor + 1 : 0;
+                last = now;
+                return stableFor >= 5;
+            },
+            10000);
+        return last;
+    }
+
+    juce::File settingsFile() const { return home.getChildFile (".config/zuvrik/Rescale-TALVE.settings"); }
+
+    juce::File home;
+    juce::ChildProcess process;
+    juce::String windowId;
+};
+
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    if (display == nullptr)
+        return {};
+
+    const auto screen = DefaultScreen (display.get());
+    area = area.getIntersection ({ 0, 0, DisplayWidth (display.get(), screen), DisplayHeight (display.get(), screen) });
+    auto* xImage = XGetImage (display.get(), RootWindow (display.get(), screen), area.getX(), area.getY(),
+                              (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+    if (xImage == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (xImage, x, y);
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
+        }
+
+    XDestroyImage (xImage);
+    return image;
+}
+
+void saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (TALVE_SNAPSHOT_DIR);
+    folder.createDirectory();
+    auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+}
+
+bool isMenuGrey (juce::Colour c)
+{
+    return std::abs (c.getRed() - 0x38) <= 2 && std::abs (c.getGreen() - 0x38) <= 2 && std::abs (c.getBlue() - 0x38) <= 2;
+}
+
+class StandaloneSize : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto* previous = std::getenv ("HOME"))
+            oldHome = previous;
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("talve-standalone", "", false);
+        home.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    // Where the editor's design origin sits on screen, found from the window's frame
+    // at 100 %: the frame adds the same border left, right and below, and the title
+    // bar and notice bar above.
+    void calibrate (const WindowGeometry& at100)
+    {
+        border = (at100.width - designWidth) / 2;
+        top = at100.height - designHeight - border;
+        frameWidth = at100.width - designWidth;
+        frameHeight = at100.height - designHeight;
+    }
+
+    juce::Point<int> onScreen (const WindowGeometry& window, juce::Point<float> designPoint, int percent) const
+    {
+        return { window.x + border + juce::roundToInt (designPoint.x * (float) percent / 100.0f),
+                 window.y + top + juce::roundToInt (designPoint.y * (float) percent / 100.0f) };
+    }
+
+    static void clickAt (juce::Point<int> p)
+    {
+        run ({ "xdotool", "mousemove", juce::String (p.x), juce::String (p.y) });
+        juce::Thread::sleep (150);
+        run ({ "xdotool", "click", "1" });
+        juce::Thread::sleep (100);
+    }
+
+    static juce::Point<float> rowCentre (int index, int rows)
+    {
+        const auto boxHeight = rows * 32 + 8;
+        return { 392.0f + 40.0f, (float) (designHeight - boxHeight - 8 + 4 + index * 32 + 16) };
+    }
+
+    juce::Image editorSnapshot (const WindowGeometry& window, int percent) const
+    {
+        return grabScreen ({ window.x + border, window.y + top, designWidth * percent / 100, designHeight * percent / 100 });
+    }
+
+    juce::String oldHome;
+    juce::File home;
+    int border = 0, top = 0, frameWidth = 0, frameHeight = 0;
+};
+} // namespace
+
+TEST_F (StandaloneSize, ChoosesAScaleFromTheMenuKeepsItAndReopensAtIt)
+{
+    ASSERT_TRUE (makeWindowManagerAtoms());
+    WindowGeometry window;
+    {
+        StandaloneApp app (home);
+        ASSERT_TRUE (app.start());
+        ASSERT_TRUE (app.findWindow());
+        window = app.settledGeometry();
+        ASSERT_GE (window.width, designWidth);
+        ASSERT_GE (window.height, designHeight);
+        calibrate (window);
+        EXPECT_FALSE (app.settingsFile().exists()) << "opening writes no settings";
+
+        // The size button at (476, 494, 28, 28): its glyph is drawn there and nowhere around it.
+        auto at100 = editorSnapshot (window, 100);
+        saveSnapshot (at100, "standalone-100");
+        auto glyphPixels = 0;
+        for (int y = 494; y < 522; ++y)
+            for (int x = 476; x < 504; ++x)
+                glyphPixels += at100.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+        EXPECT_GT (glyphPixels, 20);
+
+        clickAt (onScreen (window, { 490.0f, 508.0f }, 100));
+        juce::Thread::sleep (500);
+        const auto menuShot = editorSnapshot (window, 100);
+        saveSnapshot (menuShot, "standalone-100-menu");
+
+        // Three rows (75 %, 100 %, 150 %): the box is 104 px high, 200 % does not fit 1280 x 1024.
+        EXPECT_TRUE (isMenuGrey (menuShot.getPixelAt (432, 416 + 2)));
+        EXPECT_TRUE (isMenuGrey (menuShot.getPixelAt (432, 416 + 101)));
+        EXPECT_FALSE (isMenuGrey (menuShot.getPixelAt (432, 416 - 3)));
+        EXPECT_FALSE (isMenuGrey (menuShot.getPixelAt (432, 416 + 106)));
+
+        clickAt (onScreen (window, rowCentre (2, 3), 100));
+        EXPECT_TRUE (waitFor ([&]
+                              {
+            const auto g = app.geometry();
+            return g.width == 768 + frameWidth && g.height == 792 + frameHeight; }))
+            << "the window holds a 768 x 792 editor";
+        EXPECT_TRUE (waitFor ([&]
+                              { return app.settingsFile().loadFileAsString().contains ("val=\"150\""); }))
+            << app.settingsFile().loadFileAsString();
+
+        window = app.settledGeometry();
+        saveSnapshot (editorSnapshot (window, 150), "standalone-150");
+        app.stop();
+    }
+
+    {
+        StandaloneApp app (home);
+        ASSERT_TRUE (app.start());
+        ASSERT_TRUE (app.findWindow());
+        window = app.settledGeometry();
+        EXPECT_EQ (window.width, 768 + frameWidth);
+        EXPECT_EQ (window.height, 792 + frameHeight) << "a restart opens at 150 %";
+        saveSnapshot (editorSnapshot (window, 150), "standalone-150-restarted");
+
+        // And back down to 75 % through the menu.
+        clickAt (onScreen (window, { 490.0f, 508.0f }, 150));
+        juce::Thread::sleep (500);
+        clickAt (onScreen (window, rowCentre (0, 3), 150));
+        EXPECT_TRUE (waitFor ([&]
+                              {
+            const auto g = app.geometry();
+            return g.width == 384 + frameWidth && g.height == 396 + frameHeight; }));
+        EXPECT_TRUE (waitFor ([&]
+                              { return app.settingsFile().loadFileAsString().contains ("val=\"75\""); }));
+        window = app.settledGeometry();
+        saveSnapshot (editorSnapshot (window, 75), "standalone-075");
+        app.stop();
+    }
+}

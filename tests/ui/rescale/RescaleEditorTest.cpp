@@ -1,0 +1,133 @@
+#include "ui/rescale/RescaleEditor.h"
+#include "RescaleTestSupport.h"
+#include "core/BrelkTalveAudioProcessor.h"
+#include "support/VirtualScreen.h"
+#include "ui/editor/BrelkTalveAudioProcessorEditor.h"
+#include "ui/look/LookTestSupport.h"
+
+using namespace rescaleTest;
+
+namespace
+{
+struct NoMenus : juce::AudioProcessorEditorHostContext
+{
+    std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter*) const override
+    {
+        return {};
+    }
+};
+
+class RescaleEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override { settingsFile().getParentDirectory().deleteRecursively(); }
+    void TearDown() override { settingsFile().getParentDirectory().deleteRecursively(); }
+
+    std::unique_ptr<zuvRescale::Editor> makeWrapper (std::unique_ptr<juce::AudioProcessorEditor> content)
+    {
+        state->displays = std::vector { displayHolding (200) };
+        return std::make_unique<zuvRescale::Editor> (processor, std::move (content), "TALVE",
+                                                     juce::Font (juce::FontOptions (18.0f)),
+                                                     std::make_unique<FakeScreen> (state));
+    }
+
+    QuietProcessor processor;
+    std::shared_ptr<ScreenState> state = std::make_shared<ScreenState>();
+};
+} // namespace
+
+TEST_F (RescaleEditor, ForwardsWhatTheHostAsksOfTheRealEditor)
+{
+    auto content = std::make_unique<DesignEditor> (processor);
+    auto* editor = content.get();
+    auto wrapper = makeWrapper (std::move (content));
+
+    wrapper->setControlHighlight ({ 3, true, juce::Colours::red });
+    EXPECT_EQ (editor->lastHighlight, 3);
+    EXPECT_EQ (wrapper->getControlParameterIndex (*editor), 7);
+    EXPECT_TRUE (wrapper->supportsHostMIDIControllerPresence (true));
+    EXPECT_EQ (editor->lastMidiPresence, std::optional<bool> (true));
+
+    NoMenus context;
+    wrapper->setHostContext (&context);
+    pumpMessages (450);
+    EXPECT_EQ (editor->getHostContext(), &context) << "the host context reaches the real editor within 200 ms";
+}
+
+TEST_F (RescaleEditor, OpensAtTheStoredSize)
+{
+    storeSettingsText (propertiesXml ("75"));
+    auto wrapper = makeWrapper (std::make_unique<DesignEditor> (processor));
+    EXPECT_EQ (wrapper->getWidth(), 384);
+    EXPECT_EQ (wrapper->getHeight(), 396);
+    EXPECT_EQ (wrapper->getSurface().getBounds(), wrapper->getLocalBounds());
+}
+
+TEST_F (RescaleEditor, ReadsTheHostSizeBelowAStandaloneNoticeBar)
+{
+    struct Case
+    {
+        const char* name;
+        bool barShown;
+        int holderWidth, holderExtraHeight, wrapperWidth;
+        int expected;
+    };
+    const Case cases[] = {
+        { "under the notice bar", true, 512, 30, 512, 100 },
+        { "no bar", false, 512, 0, 512, 100 },
+        { "one pixel of slack", true, 513, 30, 512, 100 },
+        { "holder taller than the bar explains", true, 512, 60, 512, 0 },
+        { "hidden bar does not count", false, 512, 30, 512, 0 },
+        { "wrapper not at a scale", true, 511, 30, 511, 0 },
+    };
+
+    ASSERT_TRUE (makeWindowManagerAtoms());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto wrapper = makeWrapper (std::make_unique<DesignEditor> (processor));
+        wrapper->getSurface().stopTimer();
+        wrapper->stopTimer();
+
+        juce::Component holder, bar;
+        holder.addChildComponent (bar);
+        holder.addAndMakeVisible (*wrapper);
+        bar.setVisible (c.barShown);
+        holder.setSize (c.holderWidth, 528 + c.holderExtraHeight);
+        bar.setBounds (0, 0, c.holderWidth, 30);
+        wrapper->setBounds (0, c.holderExtraHeight, c.wrapperWidth, 528);
+        holder.addToDesktop (0);
+        holder.setVisible (true);
+
+        EXPECT_EQ (zuvRescale::readHostScaleFromHierarchy (wrapper->getSurface(), 512, 528), c.expected);
+
+        holder.removeFromDesktop();
+        holder.removeChildComponent (wrapper.get());
+    }
+}
+
+TEST_F (RescaleEditor, DrawsTheEditorCrisplyAtEverySize)
+{
+    BrelkTalveAudioProcessor talve;
+    state->displays = std::vector { displayHolding (200) };
+
+    for (const auto percent : zuvRescale::offeredScales)
+    {
+        SCOPED_TRACE (percent);
+        auto wrapper = std::make_unique<zuvRescale::Editor> (
+            talve, std::make_unique<BrelkTalveAudioProcessorEditor> (talve), "TALVE",
+            juce::Font (juce::FontOptions (18.0f)), std::make_unique<FakeScreen> (state));
+        wrapper->getSurface().setScale (percent, false);
+        ASSERT_EQ (wrapper->getBounds().getWidth(), zuvRescale::scaledSize (512, percent));
+        ASSERT_EQ (wrapper->getBounds().getHeight(), zuvRescale::scaledSize (528, percent));
+
+        const auto image = wrapper->createComponentSnapshot (wrapper->getLocalBounds());
+        lookTest::saveToGallery ("rescale-" + juce::String (percent).paddedLeft ('0', 3), image, 1);
+
+        // The size button's top-left arrow sits in the same spot of the design at every size.
+        const auto s = (float) percent / 100.0f;
+        const auto corner = juce::Point<float> (476.0f + 7.5f, 494.0f + 7.5f) * s;
+        EXPECT_GT (image.getPixelAt ((int) corner.x, (int) corner.y).getBrightness(), 0.5f);
+    }
+}
