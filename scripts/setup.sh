@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a Debian bookworm machine to build and test TALVE.
-# Installs the build packages from bookworm and builds JUCE 8.0.6 from Debian's
+# Installs the build packages from bookworm (and two other makers' LV2 plug-ins
+# that the side-by-side benchmark runs next to TALVE) and builds JUCE 8.0.6 from Debian's
 # source package into a prefix once per machine. Safe to run again: finished
 # steps are skipped. Must run as root.
 set -euo pipefail
@@ -22,6 +23,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   lv2-dev liblilv-dev lilv-utils
   xvfb xauth
+  calf-plugins mda-lv2
 )
 
 if [ "$(id -u)" -ne 0 ]; then
