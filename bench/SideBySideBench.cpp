@@ -172,7 +172,9 @@ void useTemporaryHome()
 }
 } // namespace
 
-int main()
+// An optional argument keeps only the settings whose name contains it (Calf's
+// Saturator always runs, as the yardstick), for profiling one setting.
+int main (int argc, char** argv)
 {
     // Only the system's plug-ins and this build's TALVE: never a stale copy in ~/.lv2.
     const auto searchPath = std::string (systemLv2Folder) + ":" + TALVE_LV2_FOLDER;
@@ -180,7 +182,15 @@ int main()
     useTemporaryHome();
 
     const auto source = noise();
-    const auto all = settings();
+    auto all = settings();
+    if (argc > 1)
+    {
+        const std::string wanted = argv[1];
+        all.erase (std::remove_if (all.begin(), all.end(),
+                                   [&] (const Setting& s)
+                                   { return s.uri != calfSaturatorUri && std::string (s.name).find (wanted) == std::string::npos; }),
+                   all.end());
+    }
     const int blockSizes[] = { 64, 512 };
 
     std::vector<std::unique_ptr<Contestant>> contestants;
