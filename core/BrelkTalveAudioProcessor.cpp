@@ -105,6 +105,13 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
     for (auto& paramID : trackedParamIDs)
         apvts.addParameterListener (paramID, this);
 
+    // JUCE's listener list sizes its iterator storage on its first call, on
+    // whichever thread makes it; make that call here rather than on the audio thread
+    // when a host first automates the parameter.
+    for (auto* param : trackedParams)
+        if (param != nullptr)
+            param->sendValueChangedMessageToListeners (param->getValue());
+
     presetManager = std::make_unique<PresetManager> (
         apvts, "TALVE", &isApplyingState,
         [this] (int ms) { suppressDirtyTracking (ms); },
@@ -119,14 +126,40 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
 
 BrelkTalveAudioProcessor::~BrelkTalveAudioProcessor()
 {
-    rtAsync.stopTimer();
-    rtAsync.clearPending();
-    stopTimer();
-    cancelPendingUpdate();
+    stopMessageThreadCallbacks();
 
     for (auto& paramID : trackedParamIDs)
         if (paramID.isNotEmpty())
             apvts.removeParameterListener (paramID, this);
+}
+
+// JUCE calls a timer with its timer lock released, so a timer stopped on another
+// thread can still be called once, during or after this object's destruction.
+// Holding the message manager's lock waits out a callback in flight and keeps new
+// ones from starting while the timers stop and the pending calls are dropped.
+void BrelkTalveAudioProcessor::stopMessageThreadCallbacks()
+{
+    auto stopAll = [this]
+    {
+        rtAsync.stopTimer();
+        rtAsync.clearPending();
+        stopTimer();
+        cancelPendingUpdate();
+        removeAllChangeListeners();
+        dispatchPendingMessages(); // with no listener left, this only drops a pending change message
+    };
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager())
+    {
+        stopAll();
+        return;
+    }
+
+    // The try only fails once the message loop has stopped, when nothing can call back.
+    juce::MessageManager::Lock messageManagerLock;
+    const juce::MessageManager::Lock::ScopedTryLockType lock (messageManagerLock);
+    stopAll();
 }
 
 bool BrelkTalveAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -358,26 +391,19 @@ float BrelkTalveAudioProcessor::findInputPeak (juce::AudioBuffer<float>& buffer,
         return 0.0f;
     }
 
+    // findMinAndMax skips NaN, so finiteness is checked on its own.
+    const auto n = buffer.getNumSamples();
+    if (! allFinite (buffer, numChannels, n))
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (auto *s = buffer.getWritePointer (channel), *end = s + n; s != end; ++s)
+                if (! std::isfinite (*s))
+                    *s = 0.0f;
+
     float peak = 0.0f;
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), buffer.getNumSamples());
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), n);
         peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
-    }
-
-    if (! std::isfinite (peak))
-    {
-        peak = 0.0f;
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* samples = buffer.getWritePointer (channel);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                if (! std::isfinite (samples[i]))
-                    samples[i] = 0.0f;
-                peak = juce::jmax (peak, std::abs (samples[i]));
-            }
-        }
     }
 
     buffer.setNotClear();

@@ -182,6 +182,7 @@ private:
     void mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length);
     void finishBlockMeters (const juce::AudioBuffer<float>& buffer, float inputPeak);
     void postRateCheck() noexcept;
+    void stopMessageThreadCallbacks();
 
     // Signal chain, in signal order.
     int maxBlockSize = 0;

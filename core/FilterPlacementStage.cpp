@@ -1,5 +1,6 @@
 #include "core/FilterPlacementStage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -61,9 +62,11 @@ void FilterPlacementStage::prepare (double sampleRate, int maxBlockSize, float h
 
 void FilterPlacementStage::setPlacement (bool post, DriveStage& pre, DriveStage& postStage)
 {
-    if (post != placementIsPost)
+    // Only a chain that takes over from silence starts clean; the other keeps its
+    // state for the fade. A switch back during a fade only reverses it: both chains
+    // are running and audible then, so neither may be reset.
+    if (post != placementIsPost && ! placementRamp.isSmoothing())
     {
-        // Only the chain that takes over starts clean; the other keeps its state for the fade.
         if (post)
         {
             resetPostFilters();
@@ -74,8 +77,9 @@ void FilterPlacementStage::setPlacement (bool post, DriveStage& pre, DriveStage&
             resetPreFilters();
             pre.reset();
         }
-        placementIsPost = post;
     }
+
+    placementIsPost = post;
 
     placementRamp.setTargetValue (post ? 1.0f : 0.0f);
 }
@@ -136,7 +140,7 @@ void FilterPlacementStage::process (const juce::dsp::AudioBlock<float>& block, j
         p = placementRamp.getCurrentValue();
     }
 
-    // One cutoff and one on/off weight per sub-block.
+    // One cutoff per sub-block: its coefficients are recomputed at most that often.
     auto nextHeld = [m] (juce::SmoothedValue<float>& ramp)
     {
         const auto v = ramp.getNextValue();
@@ -146,7 +150,24 @@ void FilterPlacementStage::process (const juce::dsp::AudioBlock<float>& block, j
 
     const auto fH = nextHeld (hpfCutoffRamp);
     const auto fL = nextHeld (lpfCutoffRamp);
-    const Blend blend { nextHeld (hpfOnRamp), nextHeld (lpfOnRamp) };
+
+    // The on/off weights move sample by sample, so a filter fades without a zipper.
+    auto fillWeights = [m] (juce::SmoothedValue<float>& ramp, std::array<float, maxSubBlock>& weights)
+    {
+        if (ramp.isSmoothing())
+        {
+            for (int i = 0; i < m; ++i)
+                weights[(size_t) i] = ramp.getNextValue();
+        }
+        else
+        {
+            ramp.skip (m);
+            std::fill (weights.begin(), weights.begin() + m, ramp.getCurrentValue());
+        }
+        return weights.data();
+    };
+
+    const Blend blend { fillWeights (hpfOnRamp, hpfOnWeights), fillWeights (lpfOnRamp, lpfOnWeights) };
 
     const auto sub = block.getSubBlock (0, (size_t) m);
     if (crossfade)
@@ -236,8 +257,8 @@ void FilterPlacementStage::filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::A
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
             const auto x = samples[i];
-            const auto y1 = x + (hpf.processSample ((int) ch, x) - x) * blend.onH;
-            samples[i] = y1 + (lpf.processSample ((int) ch, y1) - y1) * blend.onL;
+            const auto y1 = x + (hpf.processSample ((int) ch, x) - x) * blend.onH[i];
+            samples[i] = y1 + (lpf.processSample ((int) ch, y1) - y1) * blend.onL[i];
         }
     }
 }

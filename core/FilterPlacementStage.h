@@ -33,9 +33,11 @@ public:
 private:
     using Svf = juce::dsp::StateVariableTPTFilter<float>;
 
+    // Per-sample on/off weights of the two filters for the current sub-block.
     struct Blend
     {
-        float onH, onL;
+        const float* onH;
+        const float* onL;
     };
 
     static void filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::AudioBlock<float>& block, Blend blend) noexcept;
@@ -52,5 +54,6 @@ private:
     bool placementIsPost = false;
     float lastHpfCutoff = 10.0f, lastLpfCutoff = 20000.0f;
     std::array<float, maxSubBlock> placementRampValues {};
+    std::array<float, maxSubBlock> hpfOnWeights {}, lpfOnWeights {};
     juce::AudioBuffer<float> preChainBuffer, postChainBuffer;
 };

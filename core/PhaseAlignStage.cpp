@@ -53,14 +53,31 @@ void PhaseAlignStage::resetDelay() noexcept
 void PhaseAlignStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto m = (int) block.getNumSamples();
-    const auto d = phaseDelayRamp.getNextValue();
-    phaseDelayRamp.skip (m - 1);
-    phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, d));
+    const auto channels = block.getNumChannels();
 
-    if (block.getNumChannels() > 0 && m > 0)
+    if (phaseDelayRamp.isSmoothing())
     {
+        // A moving delay follows its ramp sample by sample; held per sub-block it
+        // would jump by several samples at every sub-block boundary.
+        for (int i = 0; i < m; ++i)
+        {
+            const auto d = juce::jlimit (0.0f, (float) maxPhaseDelaySamples, phaseDelayRamp.getNextValue());
+            for (size_t ch = 0; ch < channels; ++ch)
+            {
+                auto* samples = block.getChannelPointer (ch);
+                phaseDelay.pushSample ((int) ch, samples[i]);
+                samples[i] = phaseDelay.popSample ((int) ch, d);
+            }
+        }
+    }
+    else if (m > 0)
+    {
+        const auto d = phaseDelayRamp.getNextValue();
+        phaseDelayRamp.skip (m - 1);
+        phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, d));
+
         // Channel by channel, so a mono view uses the first of the two prepared lines.
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        for (size_t ch = 0; ch < channels; ++ch)
         {
             auto* samples = block.getChannelPointer (ch);
             for (int i = 0; i < m; ++i)
