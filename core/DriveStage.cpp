@@ -1,5 +1,7 @@
 #include "core/DriveStage.h"
 
+#include "core/FastTanh.h"
+
 #include <cmath>
 
 namespace
@@ -219,7 +221,7 @@ float DriveStage::processTalve (int channel, float x, const Shaping& s) noexcept
     const auto v2 = v * v;
     const auto v3 = v2 * v;
     const auto p = v + 0.2f * v2 - 0.6f * v3 + 0.4f * v3 * v2;
-    return (float) talveDcBlockers[c].process (std::tanh (p) * trimTalve, dcBlockerCoefficient);
+    return (float) talveDcBlockers[c].process (talve::dsp::fastTanh (p) * trimTalve, dcBlockerCoefficient);
 }
 
 float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
@@ -232,7 +234,7 @@ float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexce
     slew = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
 
     const auto q = s.saturation * slew;
-    const auto w = slew > 0.0f ? std::tanh (q) : std::tanh (0.7f * q);
+    const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
     const auto z = w * s.compensation * s.blend + t * (1.0f - s.blend);
     const auto y = (float) post5kFilters[c].process (z, post5kCoefficients) * trimTalvene;
     return (float) talveneDcBlockers[c].process (y, dcBlockerCoefficient);

@@ -33,10 +33,10 @@ void FilterPlacementStage::prepare (double sampleRate, int maxBlockSize, float h
     const auto fH = juce::jmin (limit, juce::jlimit (10.0f, 20000.0f, roundHz (hpfHz)));
     const auto fL = juce::jmin (limit, juce::jlimit (10.0f, 20000.0f, roundHz (lpfHz)));
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maxBlockSize), 2 };
+    juce::ignoreUnused (maxBlockSize); // the filters work sample by sample at any block size
     for (auto* f : { &hpfPre, &lpfPre, &hpfPost, &lpfPost })
     {
-        f->prepare (spec);
+        f->prepare (sampleRate);
         f->setType (f == &hpfPre || f == &hpfPost ? juce::dsp::StateVariableTPTFilterType::highpass
                                                   : juce::dsp::StateVariableTPTFilterType::lowpass);
         f->setResonance (0.707f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DriveStage.h"
+#include "core/TptFilterPair.h"
 
 #include <array>
 
@@ -31,7 +32,8 @@ public:
     void resetPostFilters();
 
 private:
-    using Svf = juce::dsp::StateVariableTPTFilter<float>;
+    // JUCE's state-variable filter, inline and bit for bit the same.
+    using Svf = talve::dsp::TptFilterPair<float>;
 
     // Per-sample on/off weights of the two filters for the current sub-block.
     struct Blend

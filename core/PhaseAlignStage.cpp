@@ -26,7 +26,7 @@ void PhaseAlignStage::prepare (const juce::dsp::ProcessSpec& spec, float delayMs
 
     const auto ratef = (float) spec.sampleRate;
     maxPhaseDelaySamples = juce::jlimit (0, maxDelaySamples, (int) std::ceil (0.006f * ratef));
-    phaseDelay.prepare (spec);
+    phaseDelay.reset();
     phaseDelayRamp.reset (spec.sampleRate, (double) rampSeconds);
     phaseDelayRamp.setCurrentAndTargetValue (delaySamplesFor (delayMs, ratef, maxPhaseDelaySamples));
 }
@@ -61,12 +61,12 @@ void PhaseAlignStage::process (const juce::dsp::AudioBlock<float>& block) noexce
         // would jump by several samples at every sub-block boundary.
         for (int i = 0; i < m; ++i)
         {
-            const auto d = juce::jlimit (0.0f, (float) maxPhaseDelaySamples, phaseDelayRamp.getNextValue());
+            phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, phaseDelayRamp.getNextValue()));
             for (size_t ch = 0; ch < channels; ++ch)
             {
                 auto* samples = block.getChannelPointer (ch);
                 phaseDelay.pushSample ((int) ch, samples[i]);
-                samples[i] = phaseDelay.popSample ((int) ch, d);
+                samples[i] = phaseDelay.popSample ((int) ch);
             }
         }
     }
@@ -76,16 +76,19 @@ void PhaseAlignStage::process (const juce::dsp::AudioBlock<float>& block) noexce
         phaseDelayRamp.skip (m - 1);
         phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, d));
 
-        // Channel by channel, so a mono view uses the first of the two prepared lines.
-        for (size_t ch = 0; ch < channels; ++ch)
-        {
-            auto* samples = block.getChannelPointer (ch);
-            for (int i = 0; i < m; ++i)
+        // A mono view uses the first of the two lines.
+        if (channels == 2)
+            phaseDelay.processPair (block.getChannelPointer (0), block.getChannelPointer (1), m);
+        else
+            for (size_t ch = 0; ch < channels; ++ch)
             {
-                phaseDelay.pushSample ((int) ch, samples[i]);
-                samples[i] = phaseDelay.popSample ((int) ch);
+                auto* samples = block.getChannelPointer (ch);
+                for (int i = 0; i < m; ++i)
+                {
+                    phaseDelay.pushSample ((int) ch, samples[i]);
+                    samples[i] = phaseDelay.popSample ((int) ch);
+                }
             }
-        }
     }
 
     auto view = block;
