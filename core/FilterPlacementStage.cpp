@@ -248,17 +248,33 @@ void FilterPlacementStage::processSingle (const juce::dsp::AudioBlock<float>& bl
     }
 }
 
-// Filters keep running while off (weight 0) so their state stays current.
+// Filters keep running while off (weight 0) so their state stays current. Both
+// channels go through in step: their two filter chains overlap in time.
 void FilterPlacementStage::filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::AudioBlock<float>& block, Blend blend) noexcept
 {
+    auto step = [&] (int ch, float x, size_t i)
+    {
+        const auto y1 = x + (hpf.processSample (ch, x) - x) * blend.onH[i];
+        return y1 + (lpf.processSample (ch, y1) - y1) * blend.onL[i];
+    };
+
+    const auto n = block.getNumSamples();
+    if (block.getNumChannels() == 2)
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+        for (size_t i = 0; i < n; ++i)
+        {
+            left[i] = step (0, left[i], i);
+            right[i] = step (1, right[i], i);
+        }
+        return;
+    }
+
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            const auto x = samples[i];
-            const auto y1 = x + (hpf.processSample ((int) ch, x) - x) * blend.onH[i];
-            samples[i] = y1 + (lpf.processSample ((int) ch, y1) - y1) * blend.onL[i];
-        }
+        for (size_t i = 0; i < n; ++i)
+            samples[i] = step ((int) ch, samples[i], i);
     }
 }
