@@ -175,6 +175,15 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
     const auto driveMoves = driveRamp.isSmoothing();
     auto shaping = shapingFor (driveRamp.getCurrentValue());
 
+    if (! crossfading && channels == 2)
+    {
+        if (currentVoicing == 1)
+            processSteadyPair<1> (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, driveMoves, shaping);
+        else
+            processSteadyPair<0> (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, driveMoves, shaping);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         if (driveMoves)
@@ -208,12 +217,35 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
     }
 }
 
+// One voicing on both channels, the common case: the voicing is fixed for the loop
+// and both channels' filter chains run in step, inline.
+template <int steadyVoicing>
+void DriveStage::processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (driveMoves)
+            shaping = shapingFor (driveRamp.getNextValue());
+
+        if constexpr (steadyVoicing == 1)
+        {
+            left[i] = processTalvene (0, left[i], shaping);
+            right[i] = processTalvene (1, right[i], shaping);
+        }
+        else
+        {
+            left[i] = processTalve (0, left[i], shaping);
+            right[i] = processTalve (1, right[i], shaping);
+        }
+    }
+}
+
 float DriveStage::processVoicing (int which, int channel, float x, const Shaping& s) noexcept
 {
     return which == 1 ? processTalvene (channel, x, s) : processTalve (channel, x, s);
 }
 
-float DriveStage::processTalve (int channel, float x, const Shaping& s) noexcept
+forcedinline float DriveStage::processTalve (int channel, float x, const Shaping& s) noexcept
 {
     const auto c = (size_t) channel;
     const auto u = (float) peak45Filters[c].process (hp15Filters[c].process (x, hp15Coefficients), peak45Coefficients);
@@ -224,7 +256,7 @@ float DriveStage::processTalve (int channel, float x, const Shaping& s) noexcept
     return (float) talveDcBlockers[c].process (talve::dsp::fastTanh (p) * trimTalve, dcBlockerCoefficient);
 }
 
-float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
+forcedinline float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
 {
     const auto c = (size_t) channel;
     const auto shelved = shelf90Filters[c].process (x, shelf90Coefficients);

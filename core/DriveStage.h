@@ -60,6 +60,8 @@ private:
     float processVoicing (int which, int channel, float x, const Shaping& s) noexcept;
     float processTalve (int channel, float x, const Shaping& s) noexcept;
     float processTalvene (int channel, float x, const Shaping& s) noexcept;
+    template <int steadyVoicing>
+    void processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };
     double sampleRate = 44100.0;
