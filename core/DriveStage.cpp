@@ -1,10 +1,12 @@
 #include "core/DriveStage.h"
 
+#include "core/ChainConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double rampSeconds = 0.03;
+constexpr double rampSeconds = talve::chain::driveRampSeconds;
 
 float limitedDrive (float d) noexcept
 {
