@@ -109,7 +109,6 @@ void SimpleVUMeter::update()
     if (crossed || std::abs (displayLevel - lastPaintedLevel) >= 0.002f)
     {
         lastPaintedLevel = displayLevel;
-        ++repaintRequests;
         repaint();
     }
 }

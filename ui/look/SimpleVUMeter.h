@@ -29,7 +29,6 @@ public:
     float lastPaintedLevel = -1.0f;
 
     zuvAnim::Clock clock{&zuvAnim::systemNow};
-    int repaintRequests = 0; // counts the repaints the level asked for
 
 private:
     void resetMotion (juce::uint32 tickMs);
