@@ -28,7 +28,7 @@ public:
     float holdSeconds = 0.0f;
     float lastPaintedLevel = -1.0f;
 
-    zuvAnim::Clock clock{&zuvAnim::systemNow};
+    zuvAnim::Clock clock { &zuvAnim::systemNow };
 
 private:
     void resetMotion (juce::uint32 tickMs);
