@@ -1,12 +1,13 @@
 #include "core/DriveStage.h"
 
+#include "core/ChainConstants.h"
 #include "core/FastTanh.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double rampSeconds = 0.03;
+constexpr double rampSeconds = talve::chain::driveRampSeconds;
 
 float limitedDrive (float d) noexcept
 {

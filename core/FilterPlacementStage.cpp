@@ -1,18 +1,21 @@
 #include "core/FilterPlacementStage.h"
 
+#include "core/ChainConstants.h"
+#include "core/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float cutoffRampSeconds = 0.03f;
-constexpr double hpfOnSeconds = 0.04;
-constexpr double lpfOnSeconds = 0.02;
-constexpr float placementSeconds = 0.03f;
+using talve::chain::hpfOnSeconds;
+using talve::chain::lpfOnSeconds;
+constexpr float cutoffRampSeconds = talve::chain::rampSeconds;
+constexpr float placementSeconds = talve::chain::rampSeconds;
 constexpr float fallbackRate = 44100.0f;
 
 // Rounding half away from zero, as the on/off rule wants.
-float roundHz (float hz) noexcept { return std::round (hz); }
+float roundHz (float hz) noexcept { return talve::roundAway (hz); }
 
 bool highPassOn (float hpfHz) noexcept { return roundHz (hpfHz) >= 10.0f; }
 bool lowPassOn (float lpfHz) noexcept { return roundHz (lpfHz) <= 20000.0f; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChainConstants.h"
 #include "core/DriveStage.h"
 #include "core/TptFilterPair.h"
 
@@ -11,7 +12,7 @@
 class FilterPlacementStage
 {
 public:
-    static constexpr int maxSubBlock = 128;
+    static constexpr int maxSubBlock = talve::chain::maxSubBlock;
 
     // Cutoffs stay below this share of the rate, for both filters.
     static constexpr float maxCutoffRatio = 0.49f;

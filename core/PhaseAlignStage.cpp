@@ -1,10 +1,12 @@
 #include "core/PhaseAlignStage.h"
 
+#include "core/ChainConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr float rampSeconds = 0.03f;
+using talve::chain::rampSeconds;
 constexpr float maxDelayMs = 6.0f;
 } // namespace
 

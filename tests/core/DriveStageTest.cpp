@@ -243,7 +243,7 @@ public:
     // One call of the stage: a block of samples with the drive moving to `newTarget`.
     void process (std::vector<double>& block, double newTarget)
     {
-        if (newTarget != target)
+        if (! juce::exactlyEqual (newTarget, target))
         {
             target = newTarget;
             countdown = rampSteps;
