@@ -1,6 +1,8 @@
 #include "core/BrelkTalveAudioProcessor.h"
 
+#include "core/ChainConstants.h"
 #include "core/ParameterLayout.h"
+#include "core/Rounding.h"
 #include "state/PresetManager.h"
 
 #include <cmath>
@@ -39,14 +41,10 @@ const char* const trackedIDs[] = { id::inputGain, id::talveDrive, id::talveSwitc
                                    id::lpfHz, id::filterButton, id::wetPolarity, id::msDelayForPhase,
                                    id::globalMix };
 
-constexpr float rampSeconds = 0.03f;
-constexpr int maxSubBlock = 128;
-constexpr int movingSubBlock = 32;
 constexpr double lowestRate = 8000.0;
 constexpr double fallbackRate = 44100.0;
-constexpr float meterSilence = 0.00001f;
 
-bool roundsAboveZero (float v) { return std::round (v) > 0.0f; }
+bool roundsAboveZero (float v) { return talve::roundAway (v) > 0.0f; }
 
 juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length)
 {
@@ -105,13 +103,19 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
     for (auto& paramID : trackedParamIDs)
         apvts.addParameterListener (paramID, this);
 
+    // JUCE's listener list sizes its iterator storage on its first call, on
+    // whichever thread makes it; make that call here rather than on the audio thread
+    // when a host first automates the parameter.
+    for (auto* param : trackedParams)
+        if (param != nullptr)
+            param->sendValueChangedMessageToListeners (param->getValue());
+
     presetManager = std::make_unique<PresetManager> (
         apvts, "TALVE", &isApplyingState,
         [this] (int ms) { suppressDirtyTracking (ms); },
         [this] (const juce::String& presetKey) { presetLoaded (presetKey); });
 
-    lastAudioBlockTime = nowSeconds();
-    lastMeterTickTime = nowSeconds();
+    meters.reset();
 
     rtAsync.startTimer (16);
     postRateCheck();
@@ -119,14 +123,40 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
 
 BrelkTalveAudioProcessor::~BrelkTalveAudioProcessor()
 {
-    rtAsync.stopTimer();
-    rtAsync.clearPending();
-    stopTimer();
-    cancelPendingUpdate();
+    stopMessageThreadCallbacks();
 
     for (auto& paramID : trackedParamIDs)
         if (paramID.isNotEmpty())
             apvts.removeParameterListener (paramID, this);
+}
+
+// JUCE calls a timer with its timer lock released, so a timer stopped on another
+// thread can still be called once, during or after this object's destruction.
+// Holding the message manager's lock waits out a callback in flight and keeps new
+// ones from starting while the timers stop and the pending calls are dropped.
+void BrelkTalveAudioProcessor::stopMessageThreadCallbacks()
+{
+    auto stopAll = [this]
+    {
+        rtAsync.stopTimer();
+        rtAsync.clearPending();
+        meters.stopTimer();
+        cancelPendingUpdate();
+        removeAllChangeListeners();
+        dispatchPendingMessages(); // with no listener left, this only drops a pending change message
+    };
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager())
+    {
+        stopAll();
+        return;
+    }
+
+    // The try only fails once the message loop has stopped, when nothing can call back.
+    juce::MessageManager::Lock messageManagerLock;
+    const juce::MessageManager::Lock::ScopedTryLockType lock (messageManagerLock);
+    stopAll();
 }
 
 bool BrelkTalveAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -179,7 +209,7 @@ BrelkTalveAudioProcessor::BlockParameters BrelkTalveAudioProcessor::readBlockPar
     auto* bypass = rawParamValues[rawBypass];
     p.bypassed = bypass != nullptr && bypass->load (std::memory_order_relaxed) > 0.5f;
 
-    p.limiterMode = juce::jlimit (0, 2, (int) std::round (readParameter (rawLimiter, 0.0f)));
+    p.limiterMode = juce::jlimit (0, 2, (int) talve::roundAway (readParameter (rawLimiter, 0.0f)));
     p.dualMono = roundsAboveZero (readParameter (rawChannelMode, 0.0f));
     p.post = roundsAboveZero (readParameter (rawFilterButton, 0.0f));
     p.hpfHz = juce::jlimit (0.0f, 20000.0f, readParameter (rawHpf, talve::params::hpfOff));
@@ -188,6 +218,11 @@ BrelkTalveAudioProcessor::BlockParameters BrelkTalveAudioProcessor::readBlockPar
     p.delayMs = juce::jlimit (0.0f, 6.0f, readParameter (rawDelay, 0.0f));
     p.mix = juce::jlimit (0.0f, 1.0f, readParameter (rawMix, 100.0f) / 100.0f);
     return p;
+}
+
+PedalStage::Settings BrelkTalveAudioProcessor::pedalSettings (const BlockParameters& p) noexcept
+{
+    return { p.drive, p.voicing, p.post, p.hpfHz, p.lpfHz };
 }
 
 //==============================================================================
@@ -210,8 +245,7 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
         firstPrepareDone = true;
     }
 
-    inputEnvelope = outputEnvelope = inputLedLevel = outputLedLevel = 0.0f;
-    lastAudioBlockTime = lastMeterTickTime = nowSeconds();
+    meters.reset();
 
     if (rate < lowestRate)
         rate = fallbackRate;
@@ -224,33 +258,18 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     const auto p = readBlockParameters();
     const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockLength, 2 };
 
-    for (auto* stage : { &driveStagePre, &driveStagePost })
-    {
-        stage->prepare (spec);
-        stage->drive = p.drive;
-        stage->voicing = p.voicing;
-        stage->reset();
-    }
-
     maxBlockSize = blockLength;
-    filterStage.prepare (rate, blockLength, p.hpfHz, p.lpfHz, p.post);
+    dryWetMix.prepare (rate, p.mix, p.bypassed);
+    pedal.prepare (spec, p.inputDb, pedalSettings (p));
 
-    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != maxSubBlock)
-        dryBuffer.setSize (2, maxSubBlock);
-
-    const float gainsDb[] = { p.inputDb, p.levelDb, p.outputDb };
-    juce::dsp::Gain<float>* gains[] = { &inputGainStage, &levelGainStage, &outputGainStage };
-    for (int i = 0; i < 3; ++i)
+    const float gainsDb[] = { p.levelDb, p.outputDb };
+    juce::dsp::Gain<float>* gains[] = { &levelGainStage, &outputGainStage };
+    for (int i = 0; i < 2; ++i)
     {
         gains[i]->prepare (spec);
-        gains[i]->setRampDurationSeconds ((double) rampSeconds);
+        gains[i]->setRampDurationSeconds ((double) talve::chain::rampSeconds);
         gains[i]->setGainDecibels (gainsDb[i]);
     }
-
-    mixRamp.reset (rate, (double) rampSeconds);
-    bypassWetRamp.reset (rate, (double) rampSeconds);
-    mixRamp.setCurrentAndTargetValue (p.mix);
-    bypassWetRamp.setCurrentAndTargetValue (p.bypassed ? 0.0f : 1.0f);
 
     phaseAlign.prepare (spec, p.delayMs, p.invert);
     limiter.prepare (rate, p.limiterMode, p.dualMono);
@@ -297,13 +316,13 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     inputPeak *= inputGainLinear;
 
     const auto limiterActive = limiter.isActive();
-    const auto subBlock = juce::jmin (anySubBlockRampMoving() ? movingSubBlock : maxSubBlock,
+    const auto subBlock = juce::jmin (anySubBlockRampMoving() ? talve::chain::movingSubBlock : talve::chain::maxSubBlock,
                                       maxBlockSize > 0 ? maxBlockSize : n);
 
     for (int start = 0; start < n; start += subBlock)
         processSubBlock (buffer, ch, start, juce::jmin (subBlock, n - start), limiterActive);
 
-    finishBlockMeters (buffer, inputPeak);
+    meters.finishBlock (buffer, inputPeak, blockSampleRate());
 }
 
 void BrelkTalveAudioProcessor::pollPlayHead (int numSamples)
@@ -343,7 +362,7 @@ void BrelkTalveAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer, in
         }
     }
 
-    finishBlockMeters (buffer, peak);
+    meters.finishBlock (buffer, peak, blockSampleRate());
 }
 
 float BrelkTalveAudioProcessor::findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const
@@ -354,26 +373,19 @@ float BrelkTalveAudioProcessor::findInputPeak (juce::AudioBuffer<float>& buffer,
         return 0.0f;
     }
 
+    // findMinAndMax skips NaN, so finiteness is checked on its own.
+    const auto n = buffer.getNumSamples();
+    if (! allFinite (buffer, numChannels, n))
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (auto *s = buffer.getWritePointer (channel), *end = s + n; s != end; ++s)
+                if (! std::isfinite (*s))
+                    *s = 0.0f;
+
     float peak = 0.0f;
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), buffer.getNumSamples());
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), n);
         peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
-    }
-
-    if (! std::isfinite (peak))
-    {
-        peak = 0.0f;
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* samples = buffer.getWritePointer (channel);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                if (! std::isfinite (samples[i]))
-                    samples[i] = 0.0f;
-                peak = juce::jmax (peak, std::abs (samples[i]));
-            }
-        }
     }
 
     buffer.setNotClear();
@@ -386,23 +398,15 @@ void BrelkTalveAudioProcessor::setBlockTargets (const BlockParameters& p, int nu
 
     if (! juce::exactlyEqual (p.inputDb, lastInputGainDb))
     {
-        inputGainStage.setGainDecibels (p.inputDb);
+        pedal.setInputGainDecibels (p.inputDb);
         lastInputGainDb = p.inputDb;
         inputGainLinear = juce::Decibels::decibelsToGain (p.inputDb);
     }
 
-    mixRamp.setTargetValue (p.mix);
-    bypassWetRamp.setTargetValue (p.bypassed ? 0.0f : 1.0f);
+    dryWetMix.setTargets (p.mix, p.bypassed);
     limiter.setMode (rate, p.limiterMode, p.dualMono, numChannels);
-    filterStage.setPlacement (p.post, driveStagePre, driveStagePost);
-    filterStage.updateFilterTargets ((float) rate, p.hpfHz, p.lpfHz);
+    pedal.setTargets (rate, pedalSettings (p));
     phaseAlign.setTargets (rate, p.delayMs, p.invert);
-
-    for (auto* stage : { &driveStagePre, &driveStagePost })
-    {
-        stage->drive = p.drive;
-        stage->voicing = p.voicing;
-    }
 
     if (! juce::exactlyEqual (p.outputDb, lastOutputGainDb))
     {
@@ -419,8 +423,7 @@ void BrelkTalveAudioProcessor::setBlockTargets (const BlockParameters& p, int nu
 
 bool BrelkTalveAudioProcessor::anySubBlockRampMoving() const noexcept
 {
-    return mixRamp.isSmoothing() || bypassWetRamp.isSmoothing() || filterStage.isRampMoving()
-           || phaseAlign.isRampMoving() || limiter.isRampMoving();
+    return dryWetMix.isRampMoving() || pedal.isRampMoving() || phaseAlign.isRampMoving() || limiter.isRampMoving();
 }
 
 void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start,
@@ -429,10 +432,8 @@ void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer
     auto view = channelView (buffer, numChannels, start, length);
     juce::dsp::AudioBlock<float> block (view);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        dryBuffer.copyFrom (channel, 0, view, channel, 0, length);
-
-    filterStage.process (block, inputGainStage, driveStagePre, driveStagePost);
+    dryWetMix.storeDry (view, numChannels, length);
+    pedal.process (block);
 
     levelGainStage.process (juce::dsp::ProcessContextReplacing<float> (block));
     outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -447,7 +448,7 @@ void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer
     if (! allFinite (view, numChannels, length))
         recoverFromNonFiniteOutput (view);
 
-    mixSubBlock (view, numChannels, length);
+    dryWetMix.mix (view, numChannels, length);
 }
 
 // A processed path that blew up would otherwise stay non-finite for good and
@@ -456,201 +457,7 @@ void BrelkTalveAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<flo
 {
     ++nonFiniteRecoveries;
     view.clear();
-    filterStage.resetPreFilters();
-    filterStage.resetPostFilters();
-    driveStagePre.reset();
-    driveStagePost.reset();
+    pedal.reset();
     limiter.resetGains();
     phaseAlign.resetDelay();
-}
-
-void BrelkTalveAudioProcessor::mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length)
-{
-    if (mixRamp.isSmoothing() || bypassWetRamp.isSmoothing())
-    {
-        float* outs[2] {};
-        const float* drys[2] {};
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            outs[channel] = view.getWritePointer (channel);
-            drys[channel] = dryBuffer.getReadPointer (channel);
-        }
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto w = juce::jlimit (0.0f, 1.0f,
-                                         juce::jlimit (0.0f, 1.0f, mixRamp.getNextValue())
-                                             * juce::jlimit (0.0f, 1.0f, bypassWetRamp.getNextValue()));
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                const auto d = drys[channel][i];
-                outs[channel][i] = w > 0.0f ? d + (outs[channel][i] - d) * w : d;
-            }
-        }
-        return;
-    }
-
-    mixRamp.skip (length);
-    bypassWetRamp.skip (length);
-    const auto w = juce::jlimit (0.0f, 1.0f, mixRamp.getCurrentValue() * bypassWetRamp.getCurrentValue());
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* out = view.getWritePointer (channel);
-        const auto* dry = dryBuffer.getReadPointer (channel);
-
-        if (w <= 0.0f)
-            juce::FloatVectorOperations::copy (out, dry, length);
-        else if (w < 1.0f)
-            for (int i = 0; i < length; ++i)
-                out[i] = dry[i] + (out[i] - dry[i]) * w;
-    }
-}
-
-//==============================================================================
-float BrelkTalveAudioProcessor::meterDecayCoefficient (double sampleRate, int numSamples)
-{
-    if (sampleRate <= 1.0 || numSamples <= 0)
-        return 1.0f;
-
-    if (! juce::exactlyEqual (sampleRate, meterCacheSampleRate) || numSamples != meterCacheBlockSize)
-    {
-        meterCacheSampleRate = sampleRate;
-        meterCacheBlockSize = numSamples;
-        meterCacheCoefficient = (float) std::exp (-((double) numSamples / sampleRate) / (double) 0.1f);
-    }
-
-    return meterCacheCoefficient;
-}
-
-void BrelkTalveAudioProcessor::updateMeterEnvelope (float& envelope, float& ledLevel, float peak, float coefficient)
-{
-    if (! std::isfinite (peak) || peak < 0.0f)
-        peak = 0.0f;
-
-    envelope = envelope > peak ? coefficient * envelope + (1.0f - coefficient) * peak : peak;
-    ledLevel = ledLevelFromEnvelope (envelope);
-}
-
-float BrelkTalveAudioProcessor::ledLevelFromEnvelope (float envelope)
-{
-    const auto d = 20.0f * std::log10 (juce::jmax (envelope, 0.0000001f));
-    if (d <= -80.0f)
-        return 0.0f;
-
-    const auto m = juce::jmin (d, 0.0f);
-    const auto lo = (m + 80.0f) / 56.0f * 0.5f;
-    const auto hi = (m + 24.0f) / 24.0f * 0.5f + 0.5f;
-    const auto u = juce::jlimit (0.0f, 1.0f, (m + 30.0f) / 12.0f);
-    const auto s = u * u * (3.0f - 2.0f * u);
-
-    auto v = lo + (hi - lo) * s;
-    v = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
-    return v < 0.0005f ? 0.0f : v;
-}
-
-void BrelkTalveAudioProcessor::updateOutputMeter (const juce::AudioBuffer<float>& buffer)
-{
-    float peak = 0.0f;
-
-    if (! buffer.hasBeenCleared())
-    {
-        for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), 2); ++channel)
-        {
-            const auto* samples = buffer.getReadPointer (channel);
-            const auto range = juce::FloatVectorOperations::findMinAndMax (samples, buffer.getNumSamples());
-            auto channelPeak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
-
-            if (! std::isfinite (channelPeak))
-            {
-                channelPeak = 0.0f;
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (std::isfinite (samples[i]))
-                        channelPeak = juce::jmax (channelPeak, std::abs (samples[i]));
-            }
-
-            peak = juce::jmax (peak, channelPeak);
-        }
-    }
-
-    auto envelope = outputEnvelope.load();
-    auto led = outputLedLevel.load();
-    updateMeterEnvelope (envelope, led, peak, meterDecayCoefficient (blockSampleRate(), buffer.getNumSamples()));
-    outputEnvelope = envelope;
-    outputLedLevel = led;
-}
-
-void BrelkTalveAudioProcessor::finishBlockMeters (const juce::AudioBuffer<float>& buffer, float inputPeak)
-{
-    auto envelope = inputEnvelope.load();
-    auto led = inputLedLevel.load();
-    updateMeterEnvelope (envelope, led, inputPeak, meterDecayCoefficient (blockSampleRate(), buffer.getNumSamples()));
-    inputEnvelope = envelope;
-    inputLedLevel = led;
-
-    updateOutputMeter (buffer);
-
-    if (inputEnvelope.load() > meterSilence || outputEnvelope.load() > meterSilence)
-    {
-        bool expected = false;
-        if (metersActive.compare_exchange_strong (expected, true))
-            postRateCheck();
-    }
-
-    lastAudioBlockTime = nowSeconds();
-}
-
-void BrelkTalveAudioProcessor::timerCallback()
-{
-    const auto now = nowSeconds();
-    const auto gap = now - lastAudioBlockTime.load();
-
-    if (gap >= 0.2)
-        hostIsPlaying = false;
-
-    if (gap < 0.05)
-    {
-        lastMeterTickTime = now;
-    }
-    else
-    {
-        const auto lastTick = lastMeterTickTime.load();
-        const auto dt = lastTick > 0.0 ? now - lastTick : 1.0 / 60.0;
-        lastMeterTickTime = now;
-        const auto g = dt < 0.0 ? 1.0f : (float) std::exp (-juce::jmin (dt, 0.15) / 0.15);
-
-        inputEnvelope = inputEnvelope.load() * g;
-        outputEnvelope = outputEnvelope.load() * g;
-        inputLedLevel = ledLevelFromEnvelope (inputEnvelope.load());
-        outputLedLevel = ledLevelFromEnvelope (outputEnvelope.load());
-
-        if (inputEnvelope.load() < meterSilence && outputEnvelope.load() < meterSilence)
-        {
-            inputEnvelope = outputEnvelope = inputLedLevel = outputLedLevel = 0.0f;
-            metersActive = false;
-            postRateCheck();
-        }
-    }
-
-    updateTimerRate();
-}
-
-void BrelkTalveAudioProcessor::updateTimerRate()
-{
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return;
-
-    const auto wanted = metersActive.load() ? 30 : 0;
-
-    if (wanted == 30)
-    {
-        if (! (isTimerRunning() && timerRateHz == 30))
-            startTimerHz (30);
-    }
-    else if (isTimerRunning())
-    {
-        stopTimer();
-    }
-
-    timerRateHz = wanted;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/DriveStage.h"
-#include "core/FilterPlacementStage.h"
+#include "core/DryWetMix.h"
+#include "core/LevelMeters.h"
 #include "core/Limiter.h"
 #include "core/MessageThreadPoller.h"
+#include "core/PedalStage.h"
 #include "core/PhaseAlignStage.h"
 #include "state/SlotFormat.h"
 
@@ -21,7 +22,6 @@ class PresetManager;
 // the preset manager and the hand-off from audio and host threads to the message thread.
 class BrelkTalveAudioProcessor : public juce::AudioProcessor,
                                  public juce::ChangeBroadcaster,
-                                 private juce::Timer,
                                  public juce::AsyncUpdater,
                                  public juce::AudioProcessorValueTreeState::Listener
 {
@@ -129,21 +129,9 @@ private:
     void postChange() noexcept;
 
 public:
-
     //==============================================================================
-    // Meters
-    float meterDecayCoefficient (double sampleRate, int numSamples);
-    static void updateMeterEnvelope (float& envelope, float& ledLevel, float peak, float coefficient);
-    static float ledLevelFromEnvelope (float envelope);
-    void updateOutputMeter (const juce::AudioBuffer<float>& buffer);
-    void updateTimerRate();
-    int getMeterTimerRateHz() const noexcept { return timerRateHz; }
-    void timerCallback() override;
-
     // How often a processed sub-block came out non-finite and the chain was restarted.
     int getNonFiniteRecoveryCount() const noexcept { return nonFiniteRecoveries; }
-
-    static double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
@@ -151,10 +139,11 @@ public:
     std::array<std::atomic<float>*, numParameters> rawParamValues {};
     bool parametersReady = false;
 
-    // Meter state, shared with the processor timer and the editor without locks.
-    std::atomic<float> inputLedLevel { 0.0f }, outputLedLevel { 0.0f };
-    std::atomic<float> inputEnvelope { 0.0f }, outputEnvelope { 0.0f };
-    std::atomic<double> lastAudioBlockTime { 0.0 }, lastMeterTickTime { 0.0 };
+    // The input and output meters with their timer; the editor reads the LED levels.
+    LevelMeters meters { hostIsPlaying, [this]
+                         { postRateCheck(); } };
+    std::atomic<float>& inputLedLevel = meters.inputLedLevel;
+    std::atomic<float>& outputLedLevel = meters.outputLedLevel;
 
     // Slots
     juce::SpinLock slotStateLock;
@@ -176,8 +165,7 @@ public:
     std::array<juce::String, numTrackedParameters> trackedParamIDs;
 
     std::atomic<int> dirtySuppressUntilMs { 0 };
-    std::atomic<bool> changePending { false }, rateCheckPending { false }, metersActive { false };
-    int timerRateHz = 0;
+    std::atomic<bool> changePending { false }, rateCheckPending { false };
 
     zuvrik::rt::MessageThreadPoller rtAsync { [this]
                                               { handleAsyncUpdate(); } };
@@ -190,6 +178,7 @@ private:
 
     float readParameter (int index, float fallback) const noexcept;
     BlockParameters readBlockParameters() const noexcept;
+    static PedalStage::Settings pedalSettings (const BlockParameters&) noexcept;
     double blockSampleRate() const noexcept;
     void pollPlayHead (int numSamples);
     void passThrough (juce::AudioBuffer<float>& buffer, int numChannels, const BlockParameters&);
@@ -198,17 +187,14 @@ private:
     bool anySubBlockRampMoving() const noexcept;
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length, bool limiterActive);
     void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept;
-    void mixSubBlock (juce::AudioBuffer<float>& view, int numChannels, int length);
-    void finishBlockMeters (const juce::AudioBuffer<float>& buffer, float inputPeak);
     void postRateCheck() noexcept;
+    void stopMessageThreadCallbacks();
 
-    // Signal chain, in signal order.
+    // Signal chain, in signal order (the mix keeps the dry copy from the start).
     int maxBlockSize = 0;
     double preparedRate = 44100.0;
-    juce::AudioBuffer<float> dryBuffer;
-    juce::dsp::Gain<float> inputGainStage;
-    FilterPlacementStage filterStage;
-    DriveStage driveStagePre, driveStagePost;
+    DryWetMix dryWetMix;
+    PedalStage pedal;
     juce::dsp::Gain<float> levelGainStage, outputGainStage;
     float lastInputGainDb = std::numeric_limits<float>::quiet_NaN();
     float lastOutputGainDb = std::numeric_limits<float>::quiet_NaN();
@@ -221,12 +207,6 @@ public:
 private:
     Limiter limiter;
     PhaseAlignStage phaseAlign;
-    juce::SmoothedValue<float> mixRamp, bypassWetRamp;
-
-    // Meter fall coefficient cache.
-    double meterCacheSampleRate = 0.0;
-    int meterCacheBlockSize = -1;
-    float meterCacheCoefficient = 1.0f;
 
 public:
     std::atomic<bool> hostIsPlaying { false };

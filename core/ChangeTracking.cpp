@@ -88,12 +88,12 @@ void BrelkTalveAudioProcessor::handleAsyncUpdate()
     }
 
     if (rateCheckPending.exchange (false))
-        updateTimerRate();
+        meters.updateTimerRate();
 
     if (changePending.exchange (false))
         sendChangeMessage();
 
-    updateTimerRate();
+    meters.updateTimerRate();
 }
 
 void BrelkTalveAudioProcessor::parameterChanged (const juce::String& parameterID, float)

@@ -1,31 +1,26 @@
 #include "core/DriveStage.h"
 
+#include "core/ChainConstants.h"
+#include "core/FastTanh.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double rampSeconds = 0.03;
+constexpr double rampSeconds = talve::chain::driveRampSeconds;
 
 float limitedDrive (float d) noexcept
 {
     return std::isfinite (d) ? juce::jlimit (0.0f, 10.0f, d) : 0.0f;
 }
 
-float dbToGain (float db) noexcept { return juce::Decibels::decibelsToGain (db); }
+double dbToGain (double db) noexcept { return juce::Decibels::decibelsToGain (db); }
 
-void resetAll (std::vector<juce::dsp::IIR::Filter<float>>& filters)
+template <typename Filters>
+void resetAll (Filters& filters)
 {
     for (auto& f : filters)
         f.reset();
-}
-
-void pointAt (std::vector<juce::dsp::IIR::Filter<float>>& filters, const juce::dsp::IIR::Coefficients<float>::Ptr& c)
-{
-    for (auto& f : filters)
-    {
-        f.coefficients = c;
-        f.reset();
-    }
 }
 } // namespace
 
@@ -47,7 +42,7 @@ DriveStage::Shaping DriveStage::shapingFor (float d) noexcept
     return s;
 }
 
-float DriveStage::designFrequency (float hz) const noexcept
+double DriveStage::designFrequency (double hz) const noexcept
 {
     return juce::jmin (hz, maxDesignFrequencyRatio * sampleRate);
 }
@@ -56,35 +51,21 @@ float DriveStage::designFrequency (float hz) const noexcept
 void DriveStage::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
-    sampleRate = std::isfinite (spec.sampleRate) && spec.sampleRate > 0.0 ? (float) spec.sampleRate : 44100.0f;
-    numChannels = juce::jmax (1, (int) spec.numChannels);
-
-    slewState.assign ((size_t) numChannels, 0.0f);
-    for (auto* v : { &hp15Filters, &peak45Filters, &post5kFilters, &shelf90Filters, &peak1k5Filters, &pre5kFilters })
-        v->resize ((size_t) numChannels);
+    sampleRate = std::isfinite (spec.sampleRate) && spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    numChannels = juce::jlimit (1, maxChannels, (int) spec.numChannels);
 
     const auto d = limitedDrive (drive);
-    const auto rate = (double) sampleRate;
-    hp15Coefficients = new Coefficients (Designs::makeHighPass (rate, designFrequency (15.0f), 1.0f));
-    peak45Coefficients = new Coefficients (Designs::makePeakFilter (rate, designFrequency (45.0f), 0.1f, dbToGain (5.0f)));
-    peak1k5Coefficients = new Coefficients (Designs::makePeakFilter (rate, designFrequency (1500.0f), 0.707f, dbToGain (2.0f)));
-    post5kCoefficients = new Coefficients (Designs::makePeakFilter (rate, designFrequency (5000.0f), 0.3f, 1.0f));
-    shelf90Coefficients = new Coefficients (Designs::makeLowShelf (rate, designFrequency (90.0f), 0.3f, 1.0f));
-    pre5kCoefficients = new Coefficients (Designs::makePeakFilter (rate, designFrequency (5000.0f), 0.707f, 1.0f));
+    hp15Coefficients = BiquadCoefficients::fromDesign (Designs::makeHighPass (sampleRate, designFrequency (15.0), 1.0));
+    peak45Coefficients = BiquadCoefficients::fromDesign (Designs::makePeakFilter (sampleRate, designFrequency (45.0), 0.1, dbToGain (5.0)));
+    peak1k5Coefficients = BiquadCoefficients::fromDesign (Designs::makePeakFilter (sampleRate, designFrequency (1500.0), 0.707, dbToGain (2.0)));
     assignToneCoefficients (d / 10.0f);
-
-    pointAt (hp15Filters, hp15Coefficients);
-    pointAt (peak45Filters, peak45Coefficients);
-    pointAt (post5kFilters, post5kCoefficients);
-    pointAt (shelf90Filters, shelf90Coefficients);
-    pointAt (peak1k5Filters, peak1k5Coefficients);
-    pointAt (pre5kFilters, pre5kCoefficients);
+    dcBlockerCoefficient = DcBlocker::coefficientFor (dcBlockerHz, sampleRate);
 
     trimTalvene = 1.0592537f;
     trimTalve = 0.5623413f;
 
-    driveRamp.reset (rate, rampSeconds);
-    voicingCrossfade.reset (rate, rampSeconds);
+    driveRamp.reset (sampleRate, rampSeconds);
+    voicingCrossfade.reset (sampleRate, rampSeconds);
     driveRamp.setCurrentAndTargetValue (d);
     voicingCrossfade.setCurrentAndTargetValue (1.0f);
     crossfading = false;
@@ -114,28 +95,28 @@ void DriveStage::reset()
 
 void DriveStage::updateToneFilters (float newDrive)
 {
-    if (sampleRate <= 0.0f || post5kCoefficients == nullptr || pre5kCoefficients == nullptr || shelf90Coefficients == nullptr)
+    if (! prepared)
         return;
 
     assignToneCoefficients (limitedDrive (newDrive) / 10.0f);
     lastToneDrive = newDrive;
 }
 
-// Assigning into the existing objects keeps every channel's filter state and
-// allocates nothing: the coefficient arrays keep their size.
+// Every channel's filter reads the shared coefficients, so new values reach them
+// all and keep their state.
 void DriveStage::assignToneCoefficients (float c)
 {
-    c = juce::jlimit (0.0f, 1.0f, c);
-    const auto rate = (double) sampleRate;
-    *post5kCoefficients = Designs::makePeakFilter (rate, designFrequency (5000.0f), 0.3f, dbToGain (3.0f * c));
-    *pre5kCoefficients = Designs::makePeakFilter (rate, designFrequency (5000.0f), 0.707f, dbToGain (3.0f * c + 2.0f));
-    *shelf90Coefficients = Designs::makeLowShelf (rate, designFrequency (90.0f), 0.3f, dbToGain (6.0f * c));
+    const auto share = (double) juce::jlimit (0.0f, 1.0f, c);
+    post5kCoefficients = BiquadCoefficients::fromDesign (Designs::makePeakFilter (sampleRate, designFrequency (5000.0), 0.3, dbToGain (3.0 * share)));
+    pre5kCoefficients = BiquadCoefficients::fromDesign (Designs::makePeakFilter (sampleRate, designFrequency (5000.0), 0.707, dbToGain (3.0 * share + 2.0)));
+    shelf90Coefficients = BiquadCoefficients::fromDesign (Designs::makeLowShelf (sampleRate, designFrequency (90.0), 0.3, dbToGain (6.0 * share)));
 }
 
 void DriveStage::resetTalveFilters()
 {
     resetAll (hp15Filters);
     resetAll (peak45Filters);
+    resetAll (talveDcBlockers);
 }
 
 void DriveStage::resetTalveneFilters()
@@ -145,6 +126,7 @@ void DriveStage::resetTalveneFilters()
     resetAll (peak1k5Filters);
     resetAll (pre5kFilters);
     std::fill (slewState.begin(), slewState.end(), 0.0f);
+    resetAll (talveneDcBlockers);
 }
 
 //==============================================================================
@@ -194,6 +176,15 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
     const auto driveMoves = driveRamp.isSmoothing();
     auto shaping = shapingFor (driveRamp.getCurrentValue());
 
+    if (! crossfading && channels == 2)
+    {
+        if (currentVoicing == 1)
+            processSteadyPair<1> (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, driveMoves, shaping);
+        else
+            processSteadyPair<0> (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, driveMoves, shaping);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         if (driveMoves)
@@ -227,31 +218,57 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
     }
 }
 
+// One voicing on both channels, the common case: the voicing is fixed for the loop
+// and both channels' filter chains run in step, inline.
+template <int steadyVoicing>
+void DriveStage::processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (driveMoves)
+            shaping = shapingFor (driveRamp.getNextValue());
+
+        if constexpr (steadyVoicing == 1)
+        {
+            left[i] = processTalvene (0, left[i], shaping);
+            right[i] = processTalvene (1, right[i], shaping);
+        }
+        else
+        {
+            left[i] = processTalve (0, left[i], shaping);
+            right[i] = processTalve (1, right[i], shaping);
+        }
+    }
+}
+
 float DriveStage::processVoicing (int which, int channel, float x, const Shaping& s) noexcept
 {
     return which == 1 ? processTalvene (channel, x, s) : processTalve (channel, x, s);
 }
 
-float DriveStage::processTalve (int channel, float x, const Shaping& s) noexcept
+forcedinline float DriveStage::processTalve (int channel, float x, const Shaping& s) noexcept
 {
-    const auto u = peak45Filters[(size_t) channel].processSample (hp15Filters[(size_t) channel].processSample (x));
+    const auto c = (size_t) channel;
+    const auto u = (float) peak45Filters[c].process (hp15Filters[c].process (x, hp15Coefficients), peak45Coefficients);
     const auto v = juce::jlimit (-1.0f, 1.0f, u) * s.pregain;
     const auto v2 = v * v;
     const auto v3 = v2 * v;
     const auto p = v + 0.2f * v2 - 0.6f * v3 + 0.4f * v3 * v2;
-    return std::tanh (p) * trimTalve;
+    return (float) talveDcBlockers[c].process (talve::dsp::fastTanh (p) * trimTalve, dcBlockerCoefficient);
 }
 
-float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
+forcedinline float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
 {
     const auto c = (size_t) channel;
-    const auto t = pre5kFilters[c].processSample (peak1k5Filters[c].processSample (shelf90Filters[c].processSample (x)));
+    const auto shelved = shelf90Filters[c].process (x, shelf90Coefficients);
+    const auto t = (float) pre5kFilters[c].process (peak1k5Filters[c].process (shelved, peak1k5Coefficients), pre5kCoefficients);
 
     auto& slew = slewState[c];
     slew = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
 
     const auto q = s.saturation * slew;
-    const auto w = slew > 0.0f ? std::tanh (q) : std::tanh (0.7f * q);
+    const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
     const auto z = w * s.compensation * s.blend + t * (1.0f - s.blend);
-    return post5kFilters[c].processSample (z) * trimTalvene;
+    const auto y = (float) post5kFilters[c].process (z, post5kCoefficients) * trimTalvene;
+    return (float) talveneDcBlockers[c].process (y, dcBlockerCoefficient);
 }

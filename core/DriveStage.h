@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
-#include <vector>
+#include <array>
 
 // The pedal's drive stage: drive and the two voicings with their tone filters.
 // "TALVE" is a fixed filter pair in front of a polynomial waveshaper; "TALVENE"
@@ -24,7 +26,14 @@ public:
 
     // Designs stay below this share of the rate: at low rates the 5 kHz bands
     // would otherwise sit on or above Nyquist and the filters blow up.
-    static constexpr float maxDesignFrequencyRatio = 0.45f;
+    static constexpr double maxDesignFrequencyRatio = 0.45;
+
+    // Corner of the DC blockers behind both voicings: the "TALVE" shaper's even-order
+    // term and the softer negative half of "TALVENE" make DC. Low enough to change
+    // the response above 20 Hz by under 0.03 dB.
+    static constexpr double dcBlockerHz = 1.5;
+
+    static constexpr int maxChannels = 2;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
@@ -41,20 +50,21 @@ public:
     int voicing = 0;    // 0 "TALVE", 1 "TALVENE"
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
+    using Designs = juce::dsp::IIR::ArrayCoefficients<double>;
+    using Channels = std::array<Biquad, maxChannels>;
 
-    float designFrequency (float hz) const noexcept;
+    double designFrequency (double hz) const noexcept;
     void assignToneCoefficients (float c);
     bool talveneInvolved() const noexcept;
     void startOrSteerCrossfade();
     float processVoicing (int which, int channel, float x, const Shaping& s) noexcept;
     float processTalve (int channel, float x, const Shaping& s) noexcept;
     float processTalvene (int channel, float x, const Shaping& s) noexcept;
+    template <int steadyVoicing>
+    void processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };
-    float sampleRate = 44100.0f;
+    double sampleRate = 44100.0;
     int numChannels = 1;
     bool prepared = false;
     int currentVoicing = 0;
@@ -62,11 +72,13 @@ private:
     int fromVoicing = 0, toVoicing = 0;
     bool crossfading = false;
     juce::SmoothedValue<float> voicingCrossfade;
-    std::vector<float> slewState;
+    std::array<float, maxChannels> slewState {};
 
-    Coefficients::Ptr hp15Coefficients, peak45Coefficients;
-    std::vector<Filter> hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
-    Coefficients::Ptr post5kCoefficients, shelf90Coefficients, peak1k5Coefficients, pre5kCoefficients;
+    BiquadCoefficients hp15Coefficients, peak45Coefficients;
+    Channels hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
+    BiquadCoefficients post5kCoefficients, shelf90Coefficients, peak1k5Coefficients, pre5kCoefficients;
+    std::array<DcBlocker, maxChannels> talveDcBlockers, talveneDcBlockers;
+    double dcBlockerCoefficient = 1.0;
 
     float lastToneDrive = -1000.0f;
     float trimTalvene = 1.0f;

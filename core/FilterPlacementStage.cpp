@@ -1,17 +1,21 @@
 #include "core/FilterPlacementStage.h"
 
+#include "core/ChainConstants.h"
+#include "core/Rounding.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float cutoffRampSeconds = 0.03f;
-constexpr double hpfOnSeconds = 0.04;
-constexpr double lpfOnSeconds = 0.02;
-constexpr float placementSeconds = 0.03f;
+using talve::chain::hpfOnSeconds;
+using talve::chain::lpfOnSeconds;
+constexpr float cutoffRampSeconds = talve::chain::rampSeconds;
+constexpr float placementSeconds = talve::chain::rampSeconds;
 constexpr float fallbackRate = 44100.0f;
 
 // Rounding half away from zero, as the on/off rule wants.
-float roundHz (float hz) noexcept { return std::round (hz); }
+float roundHz (float hz) noexcept { return talve::roundAway (hz); }
 
 bool highPassOn (float hpfHz) noexcept { return roundHz (hpfHz) >= 10.0f; }
 bool lowPassOn (float lpfHz) noexcept { return roundHz (lpfHz) <= 20000.0f; }
@@ -32,10 +36,10 @@ void FilterPlacementStage::prepare (double sampleRate, int maxBlockSize, float h
     const auto fH = juce::jmin (limit, juce::jlimit (10.0f, 20000.0f, roundHz (hpfHz)));
     const auto fL = juce::jmin (limit, juce::jlimit (10.0f, 20000.0f, roundHz (lpfHz)));
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maxBlockSize), 2 };
+    juce::ignoreUnused (maxBlockSize); // the filters work sample by sample at any block size
     for (auto* f : { &hpfPre, &lpfPre, &hpfPost, &lpfPost })
     {
-        f->prepare (spec);
+        f->prepare (sampleRate);
         f->setType (f == &hpfPre || f == &hpfPost ? juce::dsp::StateVariableTPTFilterType::highpass
                                                   : juce::dsp::StateVariableTPTFilterType::lowpass);
         f->setResonance (0.707f);
@@ -61,9 +65,11 @@ void FilterPlacementStage::prepare (double sampleRate, int maxBlockSize, float h
 
 void FilterPlacementStage::setPlacement (bool post, DriveStage& pre, DriveStage& postStage)
 {
-    if (post != placementIsPost)
+    // Only a chain that takes over from silence starts clean; the other keeps its
+    // state for the fade. A switch back during a fade only reverses it: both chains
+    // are running and audible then, so neither may be reset.
+    if (post != placementIsPost && ! placementRamp.isSmoothing())
     {
-        // Only the chain that takes over starts clean; the other keeps its state for the fade.
         if (post)
         {
             resetPostFilters();
@@ -74,8 +80,9 @@ void FilterPlacementStage::setPlacement (bool post, DriveStage& pre, DriveStage&
             resetPreFilters();
             pre.reset();
         }
-        placementIsPost = post;
     }
+
+    placementIsPost = post;
 
     placementRamp.setTargetValue (post ? 1.0f : 0.0f);
 }
@@ -136,7 +143,7 @@ void FilterPlacementStage::process (const juce::dsp::AudioBlock<float>& block, j
         p = placementRamp.getCurrentValue();
     }
 
-    // One cutoff and one on/off weight per sub-block.
+    // One cutoff per sub-block: its coefficients are recomputed at most that often.
     auto nextHeld = [m] (juce::SmoothedValue<float>& ramp)
     {
         const auto v = ramp.getNextValue();
@@ -146,7 +153,24 @@ void FilterPlacementStage::process (const juce::dsp::AudioBlock<float>& block, j
 
     const auto fH = nextHeld (hpfCutoffRamp);
     const auto fL = nextHeld (lpfCutoffRamp);
-    const Blend blend { nextHeld (hpfOnRamp), nextHeld (lpfOnRamp) };
+
+    // The on/off weights move sample by sample, so a filter fades without a zipper.
+    auto fillWeights = [m] (juce::SmoothedValue<float>& ramp, std::array<float, maxSubBlock>& weights)
+    {
+        if (ramp.isSmoothing())
+        {
+            for (int i = 0; i < m; ++i)
+                weights[(size_t) i] = ramp.getNextValue();
+        }
+        else
+        {
+            ramp.skip (m);
+            std::fill (weights.begin(), weights.begin() + m, ramp.getCurrentValue());
+        }
+        return weights.data();
+    };
+
+    const Blend blend { fillWeights (hpfOnRamp, hpfOnWeights), fillWeights (lpfOnRamp, lpfOnWeights) };
 
     const auto sub = block.getSubBlock (0, (size_t) m);
     if (crossfade)
@@ -227,17 +251,33 @@ void FilterPlacementStage::processSingle (const juce::dsp::AudioBlock<float>& bl
     }
 }
 
-// Filters keep running while off (weight 0) so their state stays current.
+// Filters keep running while off (weight 0) so their state stays current. Both
+// channels go through in step: their two filter chains overlap in time.
 void FilterPlacementStage::filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::AudioBlock<float>& block, Blend blend) noexcept
 {
+    auto step = [&] (int ch, float x, size_t i)
+    {
+        const auto y1 = x + (hpf.processSample (ch, x) - x) * blend.onH[i];
+        return y1 + (lpf.processSample (ch, y1) - y1) * blend.onL[i];
+    };
+
+    const auto n = block.getNumSamples();
+    if (block.getNumChannels() == 2)
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+        for (size_t i = 0; i < n; ++i)
+        {
+            left[i] = step (0, left[i], i);
+            right[i] = step (1, right[i], i);
+        }
+        return;
+    }
+
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            const auto x = samples[i];
-            const auto y1 = x + (hpf.processSample ((int) ch, x) - x) * blend.onH;
-            samples[i] = y1 + (lpf.processSample ((int) ch, y1) - y1) * blend.onL;
-        }
+        for (size_t i = 0; i < n; ++i)
+            samples[i] = step ((int) ch, samples[i], i);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ChainConstants.h"
 #include "core/DriveStage.h"
+#include "core/TptFilterPair.h"
 
 #include <array>
 
@@ -10,7 +12,7 @@
 class FilterPlacementStage
 {
 public:
-    static constexpr int maxSubBlock = 128;
+    static constexpr int maxSubBlock = talve::chain::maxSubBlock;
 
     // Cutoffs stay below this share of the rate, for both filters.
     static constexpr float maxCutoffRatio = 0.49f;
@@ -31,11 +33,14 @@ public:
     void resetPostFilters();
 
 private:
-    using Svf = juce::dsp::StateVariableTPTFilter<float>;
+    // JUCE's state-variable filter, inline and bit for bit the same.
+    using Svf = talve::dsp::TptFilterPair<float>;
 
+    // Per-sample on/off weights of the two filters for the current sub-block.
     struct Blend
     {
-        float onH, onL;
+        const float* onH;
+        const float* onL;
     };
 
     static void filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::AudioBlock<float>& block, Blend blend) noexcept;
@@ -52,5 +57,6 @@ private:
     bool placementIsPost = false;
     float lastHpfCutoff = 10.0f, lastLpfCutoff = 20000.0f;
     std::array<float, maxSubBlock> placementRampValues {};
+    std::array<float, maxSubBlock> hpfOnWeights {}, lpfOnWeights {};
     juce::AudioBuffer<float> preChainBuffer, postChainBuffer;
 };

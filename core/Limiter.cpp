@@ -1,5 +1,7 @@
 #include "core/Limiter.h"
 
+#include "core/ChainConstants.h"
+
 #include <cmath>
 
 const float Limiter::ceiling = (float) std::pow (10.0, -0.01 / 20.0);
@@ -7,7 +9,7 @@ const float Limiter::bound = (float) std::pow (10.0, -0.003 / 20.0);
 
 namespace
 {
-constexpr float rampSeconds = 0.023f;
+constexpr float rampSeconds = talve::chain::limiterRampSeconds;
 constexpr float activeThreshold = 0.000001f;
 
 float targetGain (float x, float c) noexcept

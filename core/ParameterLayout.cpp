@@ -160,11 +160,6 @@ namespace
     }
 } // namespace
 
-float roundAway (float v) noexcept
-{
-    return std::trunc (v + std::copysign (0.49999997f, v));
-}
-
 juce::NormalisableRange<float> makeHpfRange()
 {
     auto fromZeroToOne = [] (float, float, float p)

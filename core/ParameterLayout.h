@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Rounding.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The fourteen parameters: IDs, ranges, defaults and their text conversions.
@@ -35,6 +37,5 @@ juce::NormalisableRange<float> makeLpfRange();
 // then a plain decimal number; anything else reads as 0.
 float parseParameterText (const juce::String& text);
 
-// Rounds half away from zero in single precision.
-float roundAway (float v) noexcept;
+using talve::roundAway;
 } // namespace talve::params

@@ -1,10 +1,12 @@
 #include "core/PhaseAlignStage.h"
 
+#include "core/ChainConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr float rampSeconds = 0.03f;
+using talve::chain::rampSeconds;
 constexpr float maxDelayMs = 6.0f;
 } // namespace
 
@@ -26,7 +28,7 @@ void PhaseAlignStage::prepare (const juce::dsp::ProcessSpec& spec, float delayMs
 
     const auto ratef = (float) spec.sampleRate;
     maxPhaseDelaySamples = juce::jlimit (0, maxDelaySamples, (int) std::ceil (0.006f * ratef));
-    phaseDelay.prepare (spec);
+    phaseDelay.reset();
     phaseDelayRamp.reset (spec.sampleRate, (double) rampSeconds);
     phaseDelayRamp.setCurrentAndTargetValue (delaySamplesFor (delayMs, ratef, maxPhaseDelaySamples));
 }
@@ -53,22 +55,42 @@ void PhaseAlignStage::resetDelay() noexcept
 void PhaseAlignStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto m = (int) block.getNumSamples();
-    const auto d = phaseDelayRamp.getNextValue();
-    phaseDelayRamp.skip (m - 1);
-    phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, d));
+    const auto channels = block.getNumChannels();
 
-    if (block.getNumChannels() > 0 && m > 0)
+    if (phaseDelayRamp.isSmoothing())
     {
-        // Channel by channel, so a mono view uses the first of the two prepared lines.
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        // A moving delay follows its ramp sample by sample; held per sub-block it
+        // would jump by several samples at every sub-block boundary.
+        for (int i = 0; i < m; ++i)
         {
-            auto* samples = block.getChannelPointer (ch);
-            for (int i = 0; i < m; ++i)
+            phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, phaseDelayRamp.getNextValue()));
+            for (size_t ch = 0; ch < channels; ++ch)
             {
+                auto* samples = block.getChannelPointer (ch);
                 phaseDelay.pushSample ((int) ch, samples[i]);
                 samples[i] = phaseDelay.popSample ((int) ch);
             }
         }
+    }
+    else if (m > 0)
+    {
+        const auto d = phaseDelayRamp.getNextValue();
+        phaseDelayRamp.skip (m - 1);
+        phaseDelay.setDelay (juce::jlimit (0.0f, (float) maxPhaseDelaySamples, d));
+
+        // A mono view uses the first of the two lines.
+        if (channels == 2)
+            phaseDelay.processPair (block.getChannelPointer (0), block.getChannelPointer (1), m);
+        else
+            for (size_t ch = 0; ch < channels; ++ch)
+            {
+                auto* samples = block.getChannelPointer (ch);
+                for (int i = 0; i < m; ++i)
+                {
+                    phaseDelay.pushSample ((int) ch, samples[i]);
+                    samples[i] = phaseDelay.popSample ((int) ch);
+                }
+            }
     }
 
     auto view = block;

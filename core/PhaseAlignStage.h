@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DelayLinePair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 // The short delay (0 to 6 ms) that aligns the processed signal with the dry one,
@@ -23,7 +25,8 @@ public:
     int getMaxPhaseDelaySamples() const noexcept { return maxPhaseDelaySamples; }
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> phaseDelay { maxDelaySamples };
+    // JUCE's linear-interpolation delay line, inline and bit for bit the same.
+    talve::dsp::DelayLinePair<float> phaseDelay { maxDelaySamples };
     int maxPhaseDelaySamples = 0;
     juce::SmoothedValue<float> phaseDelayRamp;
     juce::dsp::Gain<float> polarityGain; // starts silent so the processed path fades in once

@@ -8,6 +8,9 @@
 # was built with) differs from scripts/patches, or when a patch does not show as
 # applied in its modules. The rebuild happens in a sibling folder that replaces the
 # prefix with one atomic rename, so builds against the prefix never see half of it.
+#
+# It also installs two other makers' LV2 plug-ins that the side-by-side benchmark
+# runs next to TALVE.
 set -euo pipefail
 
 JUCE_VERSION=8.0.6
@@ -31,6 +34,7 @@ PACKAGES=(
   lv2-dev liblilv-dev lilv-utils
   xvfb xauth x11-utils xdotool
   python3
+  calf-plugins mda-lv2
 )
 
 if [ "$(id -u)" -ne 0 ]; then

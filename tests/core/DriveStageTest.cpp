@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -88,18 +89,19 @@ TEST (DriveStage, ShapingFollowsTheDriveCurve)
 }
 
 // At drive 0 the pre-gain is 1 and the input is limited to -1..1 before the
-// polynomial, so the output stays within tanh(-0.6) and tanh(1) times the trim.
+// polynomial, so the shaper stays within tanh(-0.6) and tanh(1) times the trim;
+// behind the DC blocker the settled output spans no more than that, give or take
+// the blocker's tilt.
 TEST (DriveStage, TalveAtZeroDriveStaysWithinTheShaperBounds)
 {
+    const auto span = (std::tanh (1.0f) - std::tanh (-0.6f)) * 0.5623413f;
     for (float amplitude : { 0.1f, 1.0f, 10.0f, 1000.0f })
     {
         StageRunner r (44100.0, 0, 0);
-        const auto out = r.run (8820, [amplitude] (int i) { return amplitude * std::sin (twoPi * 110.0f * (float) i / 44100.0f); });
-        for (auto y : out)
-        {
-            ASSERT_GE (y, std::tanh (-0.6f) * 0.5623413f - 1e-6f) << amplitude;
-            ASSERT_LE (y, std::tanh (1.0f) * 0.5623413f + 1e-6f) << amplitude;
-        }
+        const auto out = r.run (44100, [amplitude] (int i)
+                                { return amplitude * std::sin (twoPi * 110.0f * (float) i / 44100.0f); });
+        const auto [lowest, highest] = std::minmax_element (out.begin() + 35280, out.end()); // once the blocker has settled
+        EXPECT_LE (*highest - *lowest, 1.025f * span) << amplitude;                          // the blocker tilts a 110 Hz half wave by about 2 %
     }
 }
 
@@ -220,3 +222,304 @@ TEST (DriveStage, UnpreparedStagePassesTheBlockUnchanged)
     EXPECT_EQ (buffer.getSample (0, 3), 0.7f);
 }
 } // namespace
+
+//==============================================================================
+// An independent model of the drive stage in double precision: the filter
+// designs from the audio-EQ cookbook, the drive curve, both voicings, the drive
+// ramp and the tone filters that follow it once per call.
+class ReferenceDriveStage
+{
+public:
+    ReferenceDriveStage (double rate, double startDrive, int voicingToUse)
+        : sampleRate (rate), voicing (voicingToUse), rampSteps ((int) std::floor (rate * 0.03)), drive (startDrive), target (startDrive)
+    {
+        hp15 = highPass (15.0, 1.0);
+        peak45 = peak (45.0, 0.1, 5.0);
+        peak1k5 = peak (1500.0, 0.707, 2.0);
+        setToneFilters (startDrive);
+        dcR = std::exp (-2.0 * juce::MathConstants<double>::pi * DriveStage::dcBlockerHz / rate);
+    }
+
+    // One call of the stage: a block of samples with the drive moving to `newTarget`.
+    void process (std::vector<double>& block, double newTarget)
+    {
+        if (! juce::exactlyEqual (newTarget, target))
+        {
+            target = newTarget;
+            countdown = rampSteps;
+            step = (target - drive) / rampSteps;
+        }
+
+        if (voicing == 1 && std::abs (drive - toneDrive) > 0.01)
+            setToneFilters (drive);
+
+        for (auto& x : block)
+        {
+            if (countdown > 0)
+                drive = --countdown == 0 ? target : drive + step;
+            x = voicing == 1 ? talvene (x) : talve (x);
+        }
+    }
+
+private:
+    // Transposed direct form II, whose state carries over a change of coefficients.
+    struct Section
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double s1 = 0, s2 = 0;
+
+        double operator() (double x)
+        {
+            const auto y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void set (double nb0, double nb1, double nb2, double na0, double na1, double na2)
+        {
+            b0 = nb0 / na0;
+            b1 = nb1 / na0;
+            b2 = nb2 / na0;
+            a1 = na1 / na0;
+            a2 = na2 / na0;
+        }
+    };
+
+    double omega (double hz) const { return 2.0 * juce::MathConstants<double>::pi * hz / sampleRate; }
+
+    Section highPass (double hz, double q) const
+    {
+        const auto w = omega (hz), alpha = std::sin (w) / (2.0 * q), cw = std::cos (w);
+        Section s;
+        s.set ((1.0 + cw) / 2.0, -(1.0 + cw), (1.0 + cw) / 2.0, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
+        return s;
+    }
+
+    Section peak (double hz, double q, double db) const
+    {
+        const auto a = std::pow (10.0, db / 40.0), w = omega (hz), alpha = std::sin (w) / (2.0 * q), cw = std::cos (w);
+        Section s;
+        s.set (1.0 + alpha * a, -2.0 * cw, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cw, 1.0 - alpha / a);
+        return s;
+    }
+
+    Section lowShelf (double hz, double q, double db) const
+    {
+        const auto a = std::pow (10.0, db / 40.0), w = omega (hz), cw = std::cos (w);
+        const auto beta = std::sqrt (a) * std::sin (w) / q;
+        Section s;
+        s.set (a * ((a + 1) - (a - 1) * cw + beta), 2 * a * ((a - 1) - (a + 1) * cw), a * ((a + 1) - (a - 1) * cw - beta),
+               (a + 1) + (a - 1) * cw + beta, -2 * ((a - 1) + (a + 1) * cw), (a + 1) + (a - 1) * cw - beta);
+        return s;
+    }
+
+    // New coefficients, same state: the filters keep running through a change.
+    static void assign (Section& s, const Section& design)
+    {
+        s.b0 = design.b0;
+        s.b1 = design.b1;
+        s.b2 = design.b2;
+        s.a1 = design.a1;
+        s.a2 = design.a2;
+    }
+
+    void setToneFilters (double d)
+    {
+        const auto c = juce::jlimit (0.0, 1.0, d / 10.0);
+        assign (shelf90, lowShelf (90.0, 0.3, 6.0 * c));
+        assign (pre5k, peak (5000.0, 0.707, 3.0 * c + 2.0));
+        assign (post5k, peak (5000.0, 0.3, 3.0 * c));
+        toneDrive = d;
+    }
+
+    struct Shape
+    {
+        double pregain, slew, saturation, compensation, blend;
+    };
+
+    static Shape shapeFor (double d)
+    {
+        const auto a = juce::jmin (d / 10.0, 1.0) / 0.45;
+        const auto k = juce::jmin (a, 1.0), e = juce::jmax (a - 1.0, 0.0);
+        const auto boost = 1.0 + 1.1 * e * std::sqrt (e);
+        const auto shape = k < 0.5 ? 0.5 * k : 0.25 + 1.5 * (k - 0.5);
+        return { (12 * shape + 1) * boost, 0.5 / (20 * shape * boost + 1), (7 * shape + 1) * boost,
+                 1.0 / (0.4 * shape * boost + 1), shape };
+    }
+
+    double talve (double x)
+    {
+        const auto v = juce::jlimit (-1.0, 1.0, peak45 (hp15 (x))) * shapeFor (drive).pregain;
+        const auto p = v + 0.2 * v * v - 0.6 * v * v * v + 0.4 * std::pow (v, 5.0);
+        return block (std::tanh (p) * std::pow (10.0, -5.0 / 20.0));
+    }
+
+    double talvene (double x)
+    {
+        const auto s = shapeFor (drive);
+        const auto t = pre5k (peak1k5 (shelf90 (x)));
+        slew = t < slew - s.slew ? slew - s.slew : juce::jmin (t, slew + s.slew);
+        const auto q = s.saturation * slew;
+        const auto w = slew > 0 ? std::tanh (q) : std::tanh (0.7 * q);
+        const auto z = w * s.compensation * s.blend + t * (1 - s.blend);
+        const auto y = post5k (z) * std::pow (10.0, 0.5 / 20.0);
+        return block (y);
+    }
+
+    double block (double y)
+    {
+        const auto blocked = y - dcX1 + dcR * dcY1;
+        dcX1 = y;
+        dcY1 = blocked;
+        return blocked;
+    }
+
+    double sampleRate;
+    int voicing, rampSteps, countdown = 0;
+    double drive, target, step = 0, toneDrive = -1000;
+    Section hp15, peak45, shelf90, peak1k5, pre5k, post5k;
+    double slew = 0, dcR = 1, dcX1 = 0, dcY1 = 0;
+};
+
+// Both voicings at several drives, reached by a drive move after preparation,
+// against the reference: the drive curve, the tone filters following the drive,
+// the slew limiter, the softer negative half and the level compensation all show.
+TEST (DriveStage, MatchesAReferenceOfItsFormulas)
+{
+    const double rate = 48000.0;
+    auto input = [] (int i)
+    {
+        const auto t = (double) i / 48000.0;
+        const auto twoPiT = juce::MathConstants<double>::twoPi * t;
+        return (float) (0.3 * std::sin (110.0 * twoPiT) + 0.15 * std::sin (1000.0 * twoPiT + 0.5) + 0.12 * std::sin (5000.0 * twoPiT + 1.0));
+    };
+
+    for (int voicing : { 0, 1 })
+        for (float drive : { 0.0f, 1.5f, 3.0f, 4.5f, 7.0f, 10.0f })
+        {
+            StageRunner r (rate, 2, voicing);
+            ReferenceDriveStage reference (rate, 2.0, voicing);
+            r.stage.drive = drive;
+
+            const auto out = r.run (9600, input);
+            float worst = 0.0f;
+            for (int start = 0; start < 9600; start += 64)
+            {
+                std::vector<double> block (64);
+                for (int i = 0; i < 64; ++i)
+                    block[(size_t) i] = input (start + i);
+                reference.process (block, drive);
+                for (int i = 0; i < 64; ++i)
+                    worst = juce::jmax (worst, (float) std::abs (out[(size_t) (start + i)] - block[(size_t) i]));
+            }
+            EXPECT_LT (worst, 2e-4f) << "voicing " << voicing << ", drive " << drive;
+        }
+}
+
+//==============================================================================
+// Amplitude of the `hz` component of a stage's output for a small sine, measured
+// by correlation over whole periods after the filters have settled.
+double gainAt (double rate, int voicing, int drive, double hz)
+{
+    const double level = 0.001;
+    StageRunner r (rate, drive, voicing, 1);
+    const auto settle = (int) (0.6 * rate);
+    const auto periods = std::ceil (0.2 * hz);
+    const auto length = (int) std::round (periods * rate / hz);
+    auto sine = [&] (int i)
+    { return (float) (level * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)); };
+
+    const auto out = r.run (settle + length, sine);
+    double s = 0.0, c = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto phase = juce::MathConstants<double>::twoPi * hz * (settle + i) / rate;
+        s += out[(size_t) (settle + i)] * std::sin (phase);
+        c += out[(size_t) (settle + i)] * std::cos (phase);
+    }
+    return 2.0 * std::sqrt (s * s + c * c) / length / level;
+}
+
+double db (double gain) { return 20.0 * std::log10 (gain); }
+
+// The low-frequency sections hold their design at every rate a host may use:
+// the bass at 20 and 45 Hz is what it is at 48 kHz.
+TEST (DriveStage, BassResponseHoldsAtEveryRate)
+{
+    struct Case
+    {
+        int voicing, drive; // "TALVE" at drive 0 is nearly linear for a small signal
+    };
+    for (auto c : { Case { 0, 0 }, Case { 1, 10 } })
+        for (double hz : { 20.0, 45.0 })
+        {
+            const auto atDesignRate = db (gainAt (48000.0, c.voicing, c.drive, hz));
+            for (double rate : { 44100.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0 })
+                EXPECT_NEAR (db (gainAt (rate, c.voicing, c.drive, hz)), atDesignRate, 0.05)
+                    << "voicing " << c.voicing << " at " << rate << " Hz, measured at " << hz << " Hz";
+        }
+}
+
+// "TALVE" at drive 0 and a small signal is its two filters and the trim; the DC
+// blocker behind the shaper takes no more than 0.05 dB off the bass.
+TEST (DriveStage, TalveBassMatchesItsFilterDesigns)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<double>;
+    const double rate = 48000.0;
+    const Coefficients hp15 (juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (rate, 15.0, 1.0));
+    const Coefficients peak45 (juce::dsp::IIR::ArrayCoefficients<double>::makePeakFilter (rate, 45.0, 0.1, std::pow (10.0, 5.0 / 20.0)));
+
+    for (double hz : { 20.0, 30.0, 45.0, 100.0 })
+    {
+        const auto design = hp15.getMagnitudeForFrequency (hz, rate) * peak45.getMagnitudeForFrequency (hz, rate) * 0.5623413;
+        EXPECT_NEAR (db (gainAt (rate, 0, 0, hz)), db (design), 0.05) << hz << " Hz";
+    }
+}
+
+// The shaper's even-order term makes DC; none of it reaches the output.
+TEST (DriveStage, LeavesNoDcInTheOutput)
+{
+    for (int voicing : { 0, 1 })
+        for (int drive : { 2, 5, 10 })
+        {
+            const double rate = 48000.0;
+            StageRunner r (rate, drive, voicing);
+            const auto out = r.run ((int) rate * 2, [] (int i)
+                                    { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / 48000.0); });
+
+            double sum = 0.0;
+            float peak = 0.0f;
+            const auto from = (size_t) rate; // a whole number of periods from here on
+            for (auto i = from; i < out.size(); ++i)
+            {
+                sum += out[i];
+                peak = juce::jmax (peak, std::abs (out[i]));
+            }
+            const auto mean = sum / (double) (out.size() - from);
+            EXPECT_LT (db (std::abs (mean) / peak), -60.0) << "voicing " << voicing << ", drive " << drive;
+        }
+}
+
+// After a burst of noise, silence in gives silence out at every rate.
+TEST (DriveStage, SilenceAfterABurstDecaysToSilenceAtEveryRate)
+{
+    for (double rate : { 44100.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0 })
+        for (int voicing : { 0, 1 })
+        {
+            StageRunner r (rate, 5, voicing);
+            std::mt19937 random (11);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            const auto burst = (int) (0.05 * rate);
+            const auto out = r.run ((int) (1.5 * rate), [&] (int i)
+                                    { return i < burst ? noise (random) : 0.0f; });
+
+            float tail = 0.0f;
+            for (auto i = out.size() - (size_t) (0.1 * rate); i < out.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (out[i])) << rate << " Hz, voicing " << voicing;
+                tail = juce::jmax (tail, std::abs (out[i]));
+            }
+            EXPECT_LT (tail, 1e-4f) << rate << " Hz, voicing " << voicing;
+        }
+}

@@ -162,6 +162,35 @@ TEST (FilterPlacement, SwitchingAFilterOffFadesItOut)
     }
 }
 
+// The on/off fade moves sample by sample: a low sine under a filter that fades
+// out steps no more than the sine itself does.
+TEST (FilterPlacement, FadesAFilterOutWithoutAZipper)
+{
+    struct Case
+    {
+        const char* name;
+        float hpfHz, lpfHz;
+    };
+    for (auto c : { Case { "high-pass", 2000.0f, 20001.0f }, Case { "low-pass", 0.0f, 10.0f } })
+    {
+        const double rate = 48000.0;
+        FilterFixture f (rate, c.hpfHz, c.lpfHz);
+        auto sine = [] (int i)
+        { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 60.0 * i / 48000.0); };
+        f.run (9600, sine, 32);
+
+        f.stage.updateFilterTargets ((float) rate, 0.0f, 20001.0f);
+        const auto out = f.run (
+            4800, [&] (int i)
+            { return sine (9600 + i); },
+            32);
+
+        const auto sineStep = 0.5 * juce::MathConstants<double>::twoPi * 60.0 / 48000.0;
+        for (size_t i = 1; i < out.size(); ++i)
+            ASSERT_LE (std::abs (out[i] - out[i - 1]), 1.2 * sineStep) << c.name << ", sample " << i;
+    }
+}
+
 TEST (FilterPlacement, RampsMoveOnlyAfterAChange)
 {
     FilterFixture f (48000.0, 100.0f, 5000.0f);

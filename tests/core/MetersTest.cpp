@@ -9,6 +9,7 @@
 namespace
 {
 using Processor = BrelkTalveAudioProcessor;
+using Meters = LevelMeters;
 
 TEST (Meters, LedLevelFollowsTheCurve)
 {
@@ -31,7 +32,7 @@ TEST (Meters, LedLevelFollowsTheCurve)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (Processor::ledLevelFromEnvelope (c.envelope), c.led, c.tolerance) << c.envelope;
+        EXPECT_NEAR (Meters::ledLevelFromEnvelope (c.envelope), c.led, c.tolerance) << c.envelope;
 }
 
 TEST (Meters, FallCoefficientIsPerBlockAndCached)
@@ -52,7 +53,7 @@ TEST (Meters, FallCoefficientIsPerBlockAndCached)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (processor.meterDecayCoefficient (c.rate, c.samples), c.expected, 1e-6f) << c.rate << " / " << c.samples;
+        EXPECT_NEAR (processor.meters.meterDecayCoefficient (c.rate, c.samples), c.expected, 1e-6f) << c.rate << " / " << c.samples;
 }
 
 TEST (Meters, EnvelopeRisesAtOnceAndFallsByTheCoefficient)
@@ -74,9 +75,9 @@ TEST (Meters, EnvelopeRisesAtOnceAndFallsByTheCoefficient)
     {
         auto envelope = c.envelope;
         float led = -1.0f;
-        Processor::updateMeterEnvelope (envelope, led, c.peak, c.coefficient);
+        Meters::updateMeterEnvelope (envelope, led, c.peak, c.coefficient);
         EXPECT_NEAR (envelope, c.expected, 1e-6f) << c.envelope << " with peak " << c.peak;
-        EXPECT_EQ (led, Processor::ledLevelFromEnvelope (envelope));
+        EXPECT_EQ (led, Meters::ledLevelFromEnvelope (envelope));
     }
 }
 
@@ -90,15 +91,15 @@ struct MeterFixture : ::testing::Test
         std::mt19937 random (1);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
         h.render (2048, [&] (int, int) { return noise (random); }, 512);
-        p.updateTimerRate(); // what the next poller tick would do
+        p.meters.updateTimerRate(); // what the next poller tick would do
     }
 
     void tick (double gap, double tickAgo)
     {
-        const auto now = Processor::nowSeconds();
-        p.lastAudioBlockTime = now - gap;
-        p.lastMeterTickTime = now - tickAgo;
-        p.timerCallback();
+        const auto now = Meters::nowSeconds();
+        p.meters.lastAudioBlockTime = now - gap;
+        p.meters.lastMeterTickTime = now - tickAgo;
+        p.meters.timerCallback();
     }
 
     ProcessorHarness h;
@@ -109,32 +110,32 @@ TEST_F (MeterFixture, FullScaleNoiseLightsTheMetersAndStartsTheTimer)
 {
     EXPECT_GT (p.inputLedLevel.load(), 0.98f);
     EXPECT_GT (p.outputLedLevel.load(), 0.7f);
-    EXPECT_TRUE (p.metersActive.load());
-    EXPECT_EQ (p.getMeterTimerRateHz(), 30);
+    EXPECT_TRUE (p.meters.metersActive.load());
+    EXPECT_EQ (p.meters.getTimerRateHz(), 30);
 }
 
 TEST_F (MeterFixture, MetersHoldWhileBlocksArrive)
 {
-    const auto envelope = p.inputEnvelope.load();
+    const auto envelope = p.meters.inputEnvelope.load();
     p.hostIsPlaying = true;
 
     tick (0.03, 1.0 / 30.0);
-    EXPECT_EQ (p.inputEnvelope.load(), envelope);
+    EXPECT_EQ (p.meters.inputEnvelope.load(), envelope);
     EXPECT_TRUE (p.hostIsPlaying.load());
-    EXPECT_EQ (p.getMeterTimerRateHz(), 30);
+    EXPECT_EQ (p.meters.getTimerRateHz(), 30);
 }
 
 TEST_F (MeterFixture, MetersFallWithTheTimersTimeConstant)
 {
-    const auto envelope = p.inputEnvelope.load();
+    const auto envelope = p.meters.inputEnvelope.load();
 
     tick (0.1, 0.1);
-    EXPECT_NEAR (p.inputEnvelope.load(), envelope * std::exp (-0.1f / 0.15f), 0.002f * envelope);
+    EXPECT_NEAR (p.meters.inputEnvelope.load(), envelope * std::exp (-0.1f / 0.15f), 0.002f * envelope);
 
     // A long pause between ticks falls by at most 0.15 s worth.
-    const auto before = p.inputEnvelope.load();
+    const auto before = p.meters.inputEnvelope.load();
     tick (1.0, 2.0);
-    EXPECT_NEAR (p.inputEnvelope.load(), before * std::exp (-1.0f), 0.002f * before);
+    EXPECT_NEAR (p.meters.inputEnvelope.load(), before * std::exp (-1.0f), 0.002f * before);
 }
 
 TEST_F (MeterFixture, StoppedAudioClearsPlayingAfterAFifthOfASecond)
@@ -150,8 +151,8 @@ TEST_F (MeterFixture, StoppedAudioClearsPlayingAfterAFifthOfASecond)
 // (-80 dB) and the meters go silent, and the timer stops, after about 1.73 s (-100 dB).
 TEST_F (MeterFixture, MetersComeToRestAndTheTimerStops)
 {
-    p.inputEnvelope = 1.0f;
-    p.outputEnvelope = 1.0f;
+    p.meters.inputEnvelope = 1.0f;
+    p.meters.outputEnvelope = 1.0f;
     const auto tickSeconds = 1.0 / 30.0;
 
     int ledDarkAfter = -1, silentAfter = -1;
@@ -160,28 +161,28 @@ TEST_F (MeterFixture, MetersComeToRestAndTheTimerStops)
         tick (0.05 + t * tickSeconds, tickSeconds);
         if (ledDarkAfter < 0 && juce::exactlyEqual (p.outputLedLevel.load(), 0.0f))
             ledDarkAfter = t;
-        if (! p.metersActive.load())
+        if (! p.meters.metersActive.load())
             silentAfter = t;
     }
 
     EXPECT_NEAR (ledDarkAfter * tickSeconds, 0.15 * std::log (1.0e4), 2 * tickSeconds);
     EXPECT_NEAR (silentAfter * tickSeconds, 0.15 * std::log (1.0e5), 2 * tickSeconds);
-    EXPECT_EQ (p.inputEnvelope.load(), 0.0f);
+    EXPECT_EQ (p.meters.inputEnvelope.load(), 0.0f);
     EXPECT_EQ (p.inputLedLevel.load(), 0.0f);
-    EXPECT_EQ (p.getMeterTimerRateHz(), 0);
+    EXPECT_EQ (p.meters.getTimerRateHz(), 0);
 }
 
 // A block that finds the meters active posts nothing; a new block after rest
 // activates them again.
 TEST_F (MeterFixture, MetersWakeAgainWithTheNextLoudBlock)
 {
-    p.inputEnvelope = 0.0f;
-    p.outputEnvelope = 0.0f;
+    p.meters.inputEnvelope = 0.0f;
+    p.meters.outputEnvelope = 0.0f;
     tick (1.0, 1.0 / 30.0);
-    ASSERT_FALSE (p.metersActive.load());
+    ASSERT_FALSE (p.meters.metersActive.load());
 
     h.render (256, testSignal);
-    EXPECT_TRUE (p.metersActive.load());
+    EXPECT_TRUE (p.meters.metersActive.load());
     EXPECT_TRUE (p.rateCheckPending.load());
 }
 } // namespace

@@ -108,10 +108,26 @@ TEST (FilterRanges, MapNormalisedPositionsToHertzAndOffValues)
         float normalised, hertz;
     };
     const Case cases[] = {
-        { true, 0.0f, 0.0f }, { true, 0.0199f, 0.0f }, { true, 0.02f, 10.0f },
-        { true, 0.51f, 200.0f }, { true, 1.0f, 20000.0f },
-        { false, 0.0f, 10.0f }, { false, 0.49f, 2000.0f }, { false, 0.98f, 20000.0f },
-        { false, 0.9801f, 20001.0f }, { false, 1.0f, 20001.0f },
+        { true, 0.0f, 0.0f },
+        { true, 0.0199f, 0.0f },
+        { true, 0.02f, 10.0f },
+        { true, 0.51f, 200.0f },
+        { true, 1.0f, 20000.0f },
+        { false, 0.0f, 10.0f },
+        { false, 0.49f, 2000.0f },
+        { false, 0.98f, 20000.0f },
+        { false, 0.9801f, 20001.0f },
+        { false, 1.0f, 20001.0f },
+        // Linear from 10 Hz to the pivot over the first half of the travel...
+        { true, 0.265f, 105.0f },
+        { false, 0.245f, 1005.0f },
+        // ...then logarithmic from the pivot to 20 kHz.
+        { true, 0.6325f, 632.0f },
+        { true, 0.755f, 2000.0f },
+        { true, 0.8775f, 6325.0f },
+        { false, 0.6125f, 3557.0f },
+        { false, 0.735f, 6325.0f },
+        { false, 0.8575f, 11247.0f },
     };
 
     const auto hpf = makeHpfRange();

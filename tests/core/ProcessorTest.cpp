@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -133,12 +135,53 @@ TEST (ProcessorLifecycle, ProcessedPathFadesInOnceAfterCreation)
     EXPECT_GT (peakOf (again, 0, 256), 0.7f * steady);
 }
 
+// Which non-finite samples a block carries: a NaN alone, an infinity alone, or both.
+enum class NonFinite
+{
+    nan,
+    inf,
+    both
+};
+
+const char* nameOf (NonFinite kind)
+{
+    return kind == NonFinite::nan ? "NaN" : kind == NonFinite::inf ? "Inf"
+                                                                   : "NaN and Inf";
+}
+
+// Puts the kind's samples at channel 0 sample 10 (NaN) and the last channel's sample 20 (Inf).
+std::vector<std::pair<int, int>> injectNonFinite (juce::AudioBuffer<float>& block, NonFinite kind)
+{
+    std::vector<std::pair<int, int>> places;
+    if (kind != NonFinite::inf)
+    {
+        block.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+        places.emplace_back (0, 10);
+    }
+    if (kind != NonFinite::nan)
+    {
+        block.setSample (block.getNumChannels() - 1, 20, -std::numeric_limits<float>::infinity());
+        places.emplace_back (block.getNumChannels() - 1, 20);
+    }
+    return places;
+}
+
+juce::AudioBuffer<float> testBlock (int channels, int length, int offset = 0)
+{
+    juce::AudioBuffer<float> block (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            block.setSample (ch, i, testSignal (ch, offset + i));
+    return block;
+}
+
 struct DryCase
 {
     const char* name;
     const char* paramId;
     float value;
     int channels;
+    NonFinite kind;
 };
 
 class DryOutput : public ::testing::TestWithParam<DryCase>
@@ -155,29 +198,63 @@ TEST_P (DryOutput, EqualsInputOnceTheRampHasEnded)
 
     h.render (4096, testSignal); // let the mix or bypass ramp finish
 
-    juce::AudioBuffer<float> block (c.channels, 512);
-    for (int ch = 0; ch < c.channels; ++ch)
-        for (int i = 0; i < 512; ++i)
-            block.setSample (ch, i, testSignal (ch, i));
-
-    block.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
-    block.setSample (c.channels - 1, 20, std::numeric_limits<float>::infinity());
+    auto block = testBlock (c.channels, 512);
+    const auto replaced = injectNonFinite (block, c.kind);
     h.process (block);
 
     for (int ch = 0; ch < c.channels; ++ch)
         for (int i = 0; i < 512; ++i)
         {
-            const bool replaced = (ch == 0 && i == 10) || (ch == c.channels - 1 && i == 20);
-            ASSERT_EQ (block.getSample (ch, i), replaced ? 0.0f : testSignal (ch, i)) << "channel " << ch << " sample " << i;
+            const bool isReplaced = std::find (replaced.begin(), replaced.end(), std::make_pair (ch, i)) != replaced.end();
+            ASSERT_EQ (block.getSample (ch, i), isReplaced ? 0.0f : testSignal (ch, i)) << "channel " << ch << " sample " << i;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P (MixAndBypass, DryOutput,
-                          ::testing::Values (DryCase { "MixZeroStereo", id::globalMix, 0.0f, 2 },
-                                             DryCase { "MixZeroMono", id::globalMix, 0.0f, 1 },
-                                             DryCase { "BypassStereo", id::bypassOn, 1.0f, 2 },
-                                             DryCase { "BypassMono", id::bypassOn, 1.0f, 1 }),
-                          [] (const ::testing::TestParamInfo<DryCase>& caseInfo) { return std::string (caseInfo.param.name); });
+                          ::testing::Values (DryCase { "MixZeroStereo", id::globalMix, 0.0f, 2, NonFinite::both },
+                                             DryCase { "MixZeroMono", id::globalMix, 0.0f, 1, NonFinite::both },
+                                             DryCase { "BypassStereo", id::bypassOn, 1.0f, 2, NonFinite::both },
+                                             DryCase { "BypassMono", id::bypassOn, 1.0f, 1, NonFinite::both },
+                                             DryCase { "MixZeroLoneNaN", id::globalMix, 0.0f, 2, NonFinite::nan },
+                                             DryCase { "MixZeroMonoLoneNaN", id::globalMix, 0.0f, 1, NonFinite::nan },
+                                             DryCase { "BypassLoneNaN", id::bypassOn, 1.0f, 2, NonFinite::nan },
+                                             DryCase { "BypassLoneInf", id::bypassOn, 1.0f, 2, NonFinite::inf }),
+                          [] (const ::testing::TestParamInfo<DryCase>& caseInfo)
+                          { return std::string (caseInfo.param.name); });
+
+// A non-finite input sample is a 0 to the whole chain, whatever the mix: two
+// processors with the same history, one of them given 0 where the other gets
+// NaN or infinity, put out exactly the same samples.
+TEST (ProcessorLifecycle, NonFiniteInputSamplesActAsZeroAtEveryMix)
+{
+    for (float mix : { 0.0f, 50.0f, 100.0f })
+        for (auto kind : { NonFinite::nan, NonFinite::inf, NonFinite::both })
+            for (int channels : { 1, 2 })
+            {
+                ProcessorHarness h (channels), twin (channels);
+                for (auto* harness : { &h, &twin })
+                {
+                    harness->setParameter (id::globalMix, mix);
+                    harness->prepare();
+                    harness->render (4096, testSignal);
+                }
+
+                auto block = testBlock (channels, 512, 4096);
+                auto zeroed = testBlock (channels, 512, 4096);
+                for (auto [ch, i] : injectNonFinite (block, kind))
+                    zeroed.setSample (ch, i, 0.0f);
+
+                h.process (block);
+                twin.process (zeroed);
+
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_EQ (block.getSample (ch, i), zeroed.getSample (ch, i))
+                            << "mix " << mix << ", " << nameOf (kind) << ", " << channels << " channels, channel " << ch
+                            << " sample " << i;
+                EXPECT_EQ (h.processor->getNonFiniteRecoveryCount(), 0);
+            }
+}
 
 TEST (ProcessorLifecycle, PassesAudioThroughWhileStateIsApplied)
 {
@@ -266,6 +343,35 @@ TEST (ProcessorLifecycle, InvalidRatesStillProcess)
         for (int i = 0; i < 4096; ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << rate;
     }
+}
+
+// A rate below 8000 Hz (or none at all) is taken for 44100 Hz: ramps, filters and
+// the phase delay then sound exactly as they do at 44100 Hz. 8000 Hz itself stays.
+TEST (ProcessorLifecycle, RatesBelow8000HzCountAs44100Hz)
+{
+    auto render = [] (double rate)
+    {
+        ProcessorHarness h (2, rate, 256);
+        h.setParameter (id::msDelayForPhase, 1.0f);
+        h.setParameter (id::hpfHz, 300.0f);
+        h.prepare();
+        h.setParameter (id::globalMix, 60.0f);
+        return h.render (4096, testSignal);
+    };
+
+    const auto reference = render (44100.0);
+    auto identical = [&] (const juce::AudioBuffer<float>& out)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4096; ++i)
+                if (! juce::exactlyEqual (out.getSample (ch, i), reference.getSample (ch, i)))
+                    return false;
+        return true;
+    };
+
+    for (double rate : { 0.0, 4000.0, 7999.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_TRUE (identical (render (rate))) << rate;
+    EXPECT_FALSE (identical (render (8000.0)));
 }
 
 TEST (ProcessorLifecycle, StoresTheCurrentStateIntoTheOtherSlotOnFirstPrepare)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -47,6 +48,7 @@ struct SwitchCase
     const char* name;
     const char* paramId;
     float from, to;
+    bool switchBack; // back to `from` halfway through the fade
 };
 
 class ChainSwitch : public ::testing::TestWithParam<SwitchCase>
@@ -54,7 +56,8 @@ class ChainSwitch : public ::testing::TestWithParam<SwitchCase>
 };
 
 // Flipping the placement or the voicing mid-signal crossfades: no step larger
-// than the steady output's own sample-to-sample change on either side.
+// than the steady output's own sample-to-sample change on either side. A switch
+// back during the fade reverses it without restarting the chain still heard.
 TEST_P (ChainSwitch, CrossfadesWithoutSteps)
 {
     const auto c = GetParam();
@@ -70,38 +73,142 @@ TEST_P (ChainSwitch, CrossfadesWithoutSteps)
         return h;
     };
 
-    auto before = makeHarness (c.from), after = makeHarness (c.to);
-    ContinuousRender r (*before), steady (*after);
+    auto before = makeHarness (c.from), after = makeHarness (c.to), unswitched = makeHarness (c.from);
+    ContinuousRender r (*before), steady (*after), twin (*unswitched);
     auto settled = r.next (9600, sine220);
     auto settledOther = steady.next (9600, sine220);
+    twin.next (9600, sine220);
 
     float allowed = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
         allowed = juce::jmax (allowed, largestStep (settled, ch, 4800, 9600), largestStep (settledOther, ch, 4800, 9600));
 
     before->setParameter (c.paramId, c.to);
-    auto switched = r.next (4800, sine220);
+    auto switched = r.next (768, sine220);
+    if (c.switchBack)
+        before->setParameter (c.paramId, c.from);
+
+    juce::AudioBuffer<float> joined (2, 4800);
+    for (int ch = 0; ch < 2; ++ch)
+        joined.copyFrom (ch, 0, switched, ch, 0, 768);
+    auto rest = r.next (4800 - 768, sine220);
+    for (int ch = 0; ch < 2; ++ch)
+        joined.copyFrom (ch, 768, rest, ch, 0, 4800 - 768);
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        EXPECT_LE (std::abs (switched.getSample (ch, 0) - settled.getSample (ch, 9599)), 1.25f * allowed) << c.name;
-        EXPECT_LE (largestStep (switched, ch, 0, 4800), 1.25f * allowed) << c.name << ", channel " << ch;
+        EXPECT_LE (std::abs (joined.getSample (ch, 0) - settled.getSample (ch, 9599)), 1.25f * allowed) << c.name;
+        EXPECT_LE (largestStep (joined, ch, 0, 4800), 1.25f * allowed) << c.name << ", channel " << ch;
     }
 
-    // After the fade the output is the other setting's.
+    // After the fade the output is the other setting's, or after a switch back
+    // exactly what it would have been without the switch.
     auto end = r.next (256, sine220);
-    auto reference = steady.next (4800, sine220);
-    reference = steady.next (256, sine220);
+    auto reference = c.switchBack ? twin.next (4800, sine220) : steady.next (4800, sine220);
+    reference = c.switchBack ? twin.next (256, sine220) : steady.next (256, sine220);
     for (int i = 0; i < 256; ++i)
-        EXPECT_NEAR (end.getSample (0, i), reference.getSample (0, i), 0.02f) << c.name;
+        EXPECT_NEAR (end.getSample (0, i), reference.getSample (0, i), c.switchBack ? 1e-6f : 0.02f) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P (PlacementAndVoicing, ChainSwitch,
-                          ::testing::Values (SwitchCase { "PreToPost", id::filterButton, 0.0f, 1.0f },
-                                             SwitchCase { "PostToPre", id::filterButton, 1.0f, 0.0f },
-                                             SwitchCase { "TalveToTalvene", id::talveSwitch, 0.0f, 1.0f },
-                                             SwitchCase { "TalveneToTalve", id::talveSwitch, 1.0f, 0.0f }),
-                          [] (const ::testing::TestParamInfo<SwitchCase>& caseInfo) { return std::string (caseInfo.param.name); });
+                          ::testing::Values (SwitchCase { "PreToPost", id::filterButton, 0.0f, 1.0f, false },
+                                             SwitchCase { "PostToPre", id::filterButton, 1.0f, 0.0f, false },
+                                             SwitchCase { "PreToPostAndBack", id::filterButton, 0.0f, 1.0f, true },
+                                             SwitchCase { "PostToPreAndBack", id::filterButton, 1.0f, 0.0f, true },
+                                             SwitchCase { "TalveToTalvene", id::talveSwitch, 0.0f, 1.0f, false },
+                                             SwitchCase { "TalveneToTalve", id::talveSwitch, 1.0f, 0.0f, false },
+                                             SwitchCase { "TalveToTalveneAndBack", id::talveSwitch, 0.0f, 1.0f, true },
+                                             SwitchCase { "TalveneToTalveAndBack", id::talveSwitch, 1.0f, 0.0f, true }),
+                          [] (const ::testing::TestParamInfo<SwitchCase>& caseInfo)
+                          { return std::string (caseInfo.param.name); });
+
+//==============================================================================
+struct MoveCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings;
+    const char* paramId;
+    float from, to;
+};
+
+class SettingMove : public ::testing::TestWithParam<MoveCase>
+{
+};
+
+float sine200 (int channel, int index)
+{
+    return 0.4f * std::sin (juce::MathConstants<float>::twoPi * 200.0f * (float) index / 48000.0f + 0.3f * (float) channel);
+}
+
+// A setting that moves while audio runs ramps sample by sample: around the move
+// no step is larger than the steady output's own change before and after it.
+TEST_P (SettingMove, RampsWithoutSteps)
+{
+    const auto c = GetParam();
+
+    auto makeHarness = [&] (float value)
+    {
+        auto h = std::make_unique<ProcessorHarness> (2, 48000.0, 512);
+        for (auto [paramId, v] : c.settings)
+            h->setParameter (paramId, v);
+        h->setParameter (c.paramId, value);
+        h->prepare();
+        return h;
+    };
+
+    auto moving = makeHarness (c.from), settledThere = makeHarness (c.to);
+    ContinuousRender r (*moving), other (*settledThere);
+    const auto before = r.next (9600, sine200, 512);
+    const auto after = other.next (9600, sine200, 512);
+
+    float allowed = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        allowed = juce::jmax (allowed, largestStep (before, ch, 4800, 9600), largestStep (after, ch, 4800, 9600));
+
+    moving->setParameter (c.paramId, c.to);
+    const auto moved = r.next (4800, sine200, 512);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_LE (std::abs (moved.getSample (ch, 0) - before.getSample (ch, 9599)), 1.2f * allowed) << c.name;
+        EXPECT_LE (largestStep (moved, ch, 0, 4800), 1.2f * allowed) << c.name << ", channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Ramps, SettingMove,
+    ::testing::Values (MoveCase { "PhaseDelay", { { id::talveDrive, 0.0f } }, id::msDelayForPhase, 0.0f, 6.0f },
+                       MoveCase { "PhaseDelayBack", { { id::talveDrive, 0.0f } }, id::msDelayForPhase, 6.0f, 0.5f },
+                       MoveCase { "Mix", { { id::talveDrive, 8.0f } }, id::globalMix, 100.0f, 0.0f },
+                       MoveCase { "MixIn", { { id::talveDrive, 8.0f } }, id::globalMix, 0.0f, 100.0f },
+                       MoveCase { "Bypass", { { id::talveDrive, 8.0f } }, id::bypassOn, 0.0f, 1.0f },
+                       MoveCase { "BypassOff", { { id::talveDrive, 8.0f } }, id::bypassOn, 1.0f, 0.0f }),
+    [] (const ::testing::TestParamInfo<MoveCase>& caseInfo)
+    { return std::string (caseInfo.param.name); });
+
+// While a ramp that is applied per sub-block moves, sub-blocks are 32 samples:
+// the filter cutoffs then step every 32 samples whatever the host's block size,
+// so blocks of 512 and blocks of 32 give the same samples.
+TEST (SignalChain, CutoffsFollowTheirRampsEvery32Samples)
+{
+    auto render = [] (int hostBlock)
+    {
+        ProcessorHarness h (2, 48000.0, 512);
+        h.setParameter (id::hpfHz, 50.0f);
+        h.setParameter (id::lpfHz, 18000.0f);
+        h.prepare();
+        ContinuousRender r (h);
+        r.next (4096, sine220, hostBlock);
+        h.setParameter (id::hpfHz, 3000.0f);
+        h.setParameter (id::lpfHz, 1000.0f);
+        return r.next (4096, sine220, hostBlock);
+    };
+
+    const auto large = render (512), small = render (32);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (large.getSample (ch, i), small.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
 
 //==============================================================================
 // The limiter is the last level stage before the delay and polarity, so with the

@@ -7,7 +7,7 @@
 #include <lv2/patch/patch.h>
 
 #include <algorithm>
-#include <stdexcept>
+#include <cmath>
 
 namespace
 {
@@ -35,6 +35,27 @@ Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri)
 
     Node uri (lilv_new_uri (world, pluginUri.c_str()));
     plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.get());
+}
+
+Lv2Host::Lv2Host (const std::string& pluginUri)
+{
+    world = lilv_world_new();
+    uridMap = { this, &Lv2Host::mapUri };
+    uridUnmap = { this, &Lv2Host::unmapUri };
+    lilv_world_load_all (world);
+
+    Node uri (lilv_new_uri (world, pluginUri.c_str()));
+    plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.get());
+}
+
+std::string Lv2Host::libraryPath() const
+{
+    if (plugin == nullptr)
+        return {};
+    auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_library_uri (plugin)), nullptr);
+    std::string result = path != nullptr ? path : "";
+    lilv_free (path);
+    return result;
 }
 
 Lv2Host::~Lv2Host()
@@ -141,26 +162,71 @@ bool Lv2Host::instantiate (double sampleRate, int maxBlockLength)
     atomOut.assign (atomBufferBytes / sizeof (uint64_t), 0);
     inputs.assign (2, std::vector<float> ((size_t) maxBlock));
     outputs.assign (2, std::vector<float> ((size_t) maxBlock));
-
-    lilv_instance_connect_port (instance, portIndex ("audio_in_1"), inputs[0].data());
-    lilv_instance_connect_port (instance, portIndex ("audio_in_2"), inputs[1].data());
-    lilv_instance_connect_port (instance, portIndex ("audio_out_1"), outputs[0].data());
-    lilv_instance_connect_port (instance, portIndex ("audio_out_2"), outputs[1].data());
-    lilv_instance_connect_port (instance, portIndex ("in"), atomIn.data());
-    lilv_instance_connect_port (instance, portIndex ("out"), atomOut.data());
-    lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
-    lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
-    lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+    connectPorts();
     return true;
 }
 
-uint32_t Lv2Host::portIndex (const char* symbol) const
+void Lv2Host::connectPorts()
 {
-    Node name (lilv_new_string (world, symbol));
-    const auto* port = lilv_plugin_get_port_by_symbol (plugin, name.get());
-    if (port == nullptr)
-        throw std::runtime_error (std::string ("no port ") + symbol);
-    return lilv_port_get_index (plugin, port);
+    Node audio (lilv_new_uri (world, LV2_CORE__AudioPort));
+    Node control (lilv_new_uri (world, LV2_CORE__ControlPort));
+    Node atom (lilv_new_uri (world, LV2_ATOM__AtomPort));
+    Node input (lilv_new_uri (world, LV2_CORE__InputPort));
+
+    const auto count = lilv_plugin_get_num_ports (plugin);
+    std::vector<float> minimum (count), maximum (count), defaults (count);
+    lilv_plugin_get_port_ranges_float (plugin, minimum.data(), maximum.data(), defaults.data());
+    controls.assign (count, 0.0f);
+    controlSymbols.assign (count, {});
+    spareAudio.clear();
+    spareAudio.reserve (count);
+
+    size_t audioIns = 0, audioOuts = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+        const auto isInput = lilv_port_is_a (plugin, port, input.get());
+        void* location = nullptr;
+
+        if (lilv_port_is_a (plugin, port, audio.get()))
+        {
+            auto& used = isInput ? audioIns : audioOuts;
+            auto& buffers = isInput ? inputs : outputs;
+            location = used < buffers.size() ? buffers[used].data()
+                                             : spareAudio.emplace_back ((size_t) maxBlock, 0.0f).data();
+            ++used;
+        }
+        else if (lilv_port_is_a (plugin, port, control.get()))
+        {
+            const auto fallback = std::isnan (minimum[i]) ? 0.0f : minimum[i];
+            controls[i] = std::isnan (defaults[i]) ? fallback : defaults[i];
+            if (isInput)
+                controlSymbols[i] = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+            location = &controls[i];
+        }
+        else if (lilv_port_is_a (plugin, port, atom.get()))
+        {
+            location = isInput ? static_cast<void*> (atomIn.data()) : static_cast<void*> (atomOut.data());
+        }
+
+        lilv_instance_connect_port (instance, i, location);
+    }
+}
+
+float* Lv2Host::controlPort (const std::string& symbol)
+{
+    if (symbol.empty())
+        return nullptr;
+    auto found = std::find (controlSymbols.begin(), controlSymbols.end(), symbol);
+    return found != controlSymbols.end() ? &controls[(size_t) (found - controlSymbols.begin())] : nullptr;
+}
+
+bool Lv2Host::setControl (const std::string& symbol, float value)
+{
+    auto* port = controlPort (symbol);
+    if (port != nullptr)
+        *port = value;
+    return port != nullptr;
 }
 
 void Lv2Host::activate()
@@ -204,13 +270,18 @@ void Lv2Host::writePendingMessages()
     out->size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
 }
 
+void Lv2Host::run (int length)
+{
+    lilv_instance_run (instance, (uint32_t) length);
+}
+
 void Lv2Host::runBlock (std::vector<std::vector<float>>& inOut, int start, int length)
 {
     for (size_t c = 0; c < 2; ++c)
         std::copy_n (inOut[c].begin() + start, length, inputs[c].begin());
 
     writePendingMessages();
-    lilv_instance_run (instance, (uint32_t) length);
+    run (length);
 
     for (size_t c = 0; c < 2; ++c)
         std::copy_n (outputs[c].begin(), length, inOut[c].begin() + start);
@@ -227,8 +298,7 @@ void Lv2Host::process (std::vector<std::vector<float>>& inOut, int blockLength)
 const void* Lv2Host::portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
 {
     auto& host = *static_cast<Lv2Host*> (self);
-    const std::string name (symbol);
-    float* value = name == "enabled" ? &host.enabled : name == "freeWheeling" ? &host.freeWheeling : nullptr;
+    const auto* value = host.controlPort (symbol);
     *size = value != nullptr ? sizeof (float) : 0;
     *type = value != nullptr ? host.map (LV2_ATOM__Float) : 0;
     return value;
@@ -237,9 +307,8 @@ const void* Lv2Host::portValue (const char* symbol, void* self, uint32_t* size, 
 void Lv2Host::setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t)
 {
     auto& host = *static_cast<Lv2Host*> (self);
-    const std::string name (symbol);
-    if (size == sizeof (float) && (name == "enabled" || name == "freeWheeling"))
-        (name == "enabled" ? host.enabled : host.freeWheeling) = *static_cast<const float*> (value);
+    if (size == sizeof (float))
+        host.setControl (symbol, *static_cast<const float*> (value));
 }
 
 LilvState* Lv2Host::saveState()

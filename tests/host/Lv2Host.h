@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-// A minimal LV2 host on lilv: loads one bundle, instantiates a plug-in with the
-// features a real host offers, sends parameter changes as patch:Set messages on
-// its control port and runs it on audio buffers.
+// A minimal LV2 host on lilv: loads one bundle (or every bundle on the LV2 search
+// path), instantiates a plug-in with the features a real host offers, connects its
+// ports by kind (the first two audio inputs and outputs, control ports at their
+// defaults, atom ports), sends parameter changes as patch:Set messages on its atom
+// input and runs it on audio buffers. The tests and the side-by-side benchmark use it.
 class Lv2Host
 {
 public:
@@ -23,9 +25,13 @@ public:
     };
 
     Lv2Host (const std::string& bundlePath, const std::string& pluginUri);
+
+    // Finds the plug-in among all bundles on the search path (LV2_PATH when set).
+    explicit Lv2Host (const std::string& pluginUri);
     ~Lv2Host();
 
     bool isLoaded() const { return plugin != nullptr; }
+    std::string libraryPath() const;
     std::vector<ParameterInfo> parameters() const;
 
     bool instantiate (double sampleRate, int maxBlockLength);
@@ -34,8 +40,18 @@ public:
     // Queued patch:Set messages go out with the next run.
     void setParameter (const std::string& parameterUri, float value);
 
+    // Sets an input control port by its symbol; false when there is none.
+    bool setControl (const std::string& symbol, float value);
+
     // Runs the plug-in on deinterleaved stereo buffers of equal length, in blocks.
     void process (std::vector<std::vector<float>>& inOut, int blockLength);
+
+    // One block in steps, so that a benchmark can time the plug-in's run alone:
+    // fill the inputs, write the queued messages, then run.
+    float* inputChannel (int channel) { return inputs[(size_t) channel].data(); }
+    const float* outputChannel (int channel) const { return outputs[(size_t) channel].data(); }
+    void writePendingMessages();
+    void run (int length);
 
     LV2_URID map (const std::string& uri);
 
@@ -52,8 +68,8 @@ private:
     static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
     void runBlock (std::vector<std::vector<float>>& inOut, int start, int length);
-    void writePendingMessages();
-    uint32_t portIndex (const char* symbol) const;
+    void connectPorts();
+    float* controlPort (const std::string& symbol);
 
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
@@ -70,8 +86,9 @@ private:
 
     std::vector<std::pair<std::string, float>> pendingMessages;
     std::vector<uint64_t> atomIn, atomOut;
-    std::vector<std::vector<float>> inputs, outputs;
-    float latency = 0, freeWheeling = 0, enabled = 1;
+    std::vector<std::vector<float>> inputs, outputs, spareAudio;
+    std::vector<float> controls;             // one per port, used by the control ports
+    std::vector<std::string> controlSymbols; // input control ports' symbols by port index, else empty
     int maxBlock = 0;
     bool activated = false;
 };

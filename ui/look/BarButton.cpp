@@ -8,8 +8,7 @@
 using namespace zuvColours;
 
 BarButton::BarButton (const juce::String& buttonText, const juce::Font& f)
-    : juce::Button (buttonText)
-    , font (f)
+    : juce::Button (buttonText), font (f)
 {
 }
 
@@ -25,7 +24,7 @@ void BarButton::mouseExit (const juce::MouseEvent& e)
 {
     juce::Button::mouseExit (e);
 
-    if (!(bool) getProperties().getWithDefault ("menuHoverLock", false))
+    if (! (bool) getProperties().getWithDefault ("menuHoverLock", false))
         animateHoverTo (0.0f);
 }
 
@@ -73,13 +72,13 @@ void BarButton::animateHoverTo (float target)
 
 void BarButton::timerCallback()
 {
-    if (!isShowing())
+    if (! isShowing())
     {
         stopTimer();
         return;
     }
 
-    if (!advanceHover (clock()))
+    if (! advanceHover (clock()))
         stopTimer();
 
     repaint();
@@ -107,7 +106,7 @@ BarButton::Colours BarButton::chooseColours() const
 {
     const auto hover = juce::jlimit (0.0f, 1.0f, hoverValue);
 
-    if (!colourFieldStyle)
+    if (! colourFieldStyle)
     {
         const auto enabled = isEnabled();
         auto fill = colour (grey);
@@ -116,7 +115,7 @@ BarButton::Colours BarButton::chooseColours() const
             fill = enabled ? colour (darkGrey).interpolatedWith (colour (grey), hover) : colour (darkGrey);
 
         const auto light = enabled && (alwaysLightText || getToggleState() || lightTextWhenOff);
-        return {fill, light ? colour (warmWhite) : colour (nearBlack)};
+        return { fill, light ? colour (warmWhite) : colour (nearBlack) };
     }
 
     const auto base = useCustomColours ? customFill : colour (darkerGrey);
@@ -135,10 +134,10 @@ BarButton::Colours BarButton::chooseColours() const
     const auto fill = base.interpolatedWith (target, hover);
     auto textColour = alwaysLightText ? colour (white) : baseText;
 
-    if (contrastText && !alwaysLightText && !shortcutOnAccent)
+    if (contrastText && ! alwaysLightText && ! shortcutOnAccent)
         textColour = isBright (fill) ? colour (black) : colour (white);
 
-    return {fill, textColour};
+    return { fill, textColour };
 }
 
 juce::Path BarButton::shapeFor (juce::Rectangle<float> area, float radius) const
@@ -237,17 +236,17 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
     if (drawOutline)
     {
         g.setColour (colour (nearBlack));
-        g.strokePath (shapeFor ({1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f)},
+        g.strokePath (shapeFor ({ 1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f) },
                                 juce::jmax (0.0f, cornerRadius - 1.0f)),
                       juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    if (!colourFieldStyle && !hoverFill && hoverRing && hoverValue > 0.001f)
+    if (! colourFieldStyle && ! hoverFill && hoverRing && hoverValue > 0.001f)
     {
         auto ring = contrastText ? (isBright (colours.fill) ? colour (black) : colour (white))
                                  : (accentRing ? colour (accent) : colour (white));
         g.setColour (ring.withAlpha (juce::jlimit (0.0f, 1.0f, hoverValue)));
-        g.strokePath (shapeFor ({0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f)},
+        g.strokePath (shapeFor ({ 0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) },
                                 juce::jmax (0.0f, cornerRadius - 0.5f)),
                       curved);
     }

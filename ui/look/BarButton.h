@@ -57,8 +57,8 @@ public:
     bool colourFieldStyle = false;
     bool accentHover = false;
     bool useCustomColours = false;
-    juce::Colour customFill{0x00000000};
-    juce::Colour customText{0x00000000};
+    juce::Colour customFill { 0x00000000 };
+    juce::Colour customText { 0x00000000 };
     bool accentRing = false;
     bool contrastText = false;
     bool rightClickPending = false;
@@ -71,7 +71,7 @@ public:
     juce::Justification textJustification = juce::Justification::centred;
     int textInset = 0;
 
-    zuvAnim::Clock clock{&zuvAnim::systemNow};
+    zuvAnim::Clock clock { &zuvAnim::systemNow };
 
 private:
     void animateHoverTo (float target);

@@ -17,8 +17,8 @@ std::map<ShadowKey, juce::Image>& shadowCache()
 // sum / (r + 1)^2, with mul kept in 257..512.
 struct BlurTables
 {
-    std::array<juce::uint32, 255> mul{};
-    std::array<int, 255> shr{};
+    std::array<juce::uint32, 255> mul {};
+    std::array<int, 255> shr {};
 
     BlurTables()
     {
@@ -51,9 +51,10 @@ void blurLine (juce::uint8* line, int length, int step, int radius)
     const int div = 2 * radius + 1;
 
     std::array<std::array<juce::uint8, 4>, 509> stack;
-    juce::uint64 sum[4]{}, sumIn[4]{}, sumOut[4]{};
+    juce::uint64 sum[4] {}, sumIn[4] {}, sumOut[4] {};
 
-    auto pixel = [&] (int index) { return line + (ptrdiff_t) std::min (index, length - 1) * step; };
+    auto pixel = [&] (int index)
+    { return line + (ptrdiff_t) std::min (index, length - 1) * step; };
 
     for (int i = 0; i <= radius; ++i)
         for (int c = 0; c < 4; ++c)
@@ -137,7 +138,7 @@ const juce::Image& getCachedCardShadow (int width, int height, juce::Colour colo
     const auto w = juce::jmax (1, width);
     const auto h = juce::jmax (1, height);
     const auto r = juce::jmax (2, blurRadius);
-    const ShadowKey key{w, h, juce::roundToInt (cornerRadius * 100.0f), r, (int) colour.getARGB()};
+    const ShadowKey key { w, h, juce::roundToInt (cornerRadius * 100.0f), r, (int) colour.getARGB() };
 
     auto& cache = shadowCache();
 

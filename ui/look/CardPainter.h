@@ -13,12 +13,12 @@ struct CardShadow
 // The whole look of one dark-glass card; a default record is the default style.
 struct CardStyle
 {
-    CardShadow shadow1{juce::Colours::black.withAlpha ((juce::uint8) 0x7A), 52, 8.0f, 16.0f};
-    CardShadow shadow2{juce::Colours::black.withAlpha ((juce::uint8) 0x3B), 32, 4.0f, 5.0f};
-    juce::Colour bodyTop{0xDE0F0F12};
-    juce::Colour bodyBottom{0xD1030305};
-    juce::Colour outline{0x33FFFFFF};
-    juce::Colour sheen{0x1AFFFFFF};
+    CardShadow shadow1 { juce::Colours::black.withAlpha ((juce::uint8) 0x7A), 52, 8.0f, 16.0f };
+    CardShadow shadow2 { juce::Colours::black.withAlpha ((juce::uint8) 0x3B), 32, 4.0f, 5.0f };
+    juce::Colour bodyTop { 0xDE0F0F12 };
+    juce::Colour bodyBottom { 0xD1030305 };
+    juce::Colour outline { 0x33FFFFFF };
+    juce::Colour sheen { 0x1AFFFFFF };
     juce::Colour shade = juce::Colours::black.withAlpha ((juce::uint8) 0x3D);
     float cornerRadius = 18.0f;
     float outlineWidth = 1.0f;

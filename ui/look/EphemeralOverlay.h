@@ -38,7 +38,7 @@ public:
     bool roundBottomRight = true;
     bool roundBottomLeft = true;
     float cornerRadius = 12.0f;
-    juce::Colour colour{0x33FFFFFF};
+    juce::Colour colour { 0x33FFFFFF };
 
 private:
     void stepFadeOut();

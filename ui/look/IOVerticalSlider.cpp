@@ -30,12 +30,12 @@ IOVerticalSlider::Geometry IOVerticalSlider::computeGeometry (int width, int hei
     geo.sliderHeight = usable - geo.sliderTop - bottomMargin;
     geo.x0 = (width - columnWidth) / 2;
     geo.centreX = geo.x0 + columnWidth / 2;
-    geo.captionBox = {(width - captionWidth) / 2, height - hc - (captionHeight - hc) / 2 - thumbSize - 16, captionWidth,
-                      captionHeight};
+    geo.captionBox = { (width - captionWidth) / 2, height - hc - (captionHeight - hc) / 2 - thumbSize - 16, captionWidth,
+                       captionHeight };
 
     const auto trackWidth = juce::jmax (0.0f, (float) thumbSize / 2.0f);
-    geo.track = {(float) geo.x0 + ((float) columnWidth - (float) thumbSize / 2.0f) / 2.0f, (float) geo.sliderTop,
-                 trackWidth, (float) geo.sliderHeight};
+    geo.track = { (float) geo.x0 + ((float) columnWidth - (float) thumbSize / 2.0f) / 2.0f, (float) geo.sliderTop,
+                  trackWidth, (float) geo.sliderHeight };
     return geo;
 }
 
@@ -54,7 +54,7 @@ juce::Slider::SliderLayout IOVerticalSlider::IoInteractionLnf::getSliderLayout (
     if (auto* fader = dynamic_cast<IOVerticalSlider*> (&slider))
     {
         const auto geo = fader->getGeometry();
-        layout.sliderBounds = {geo.x0, geo.sliderTop, columnWidth, geo.sliderHeight};
+        layout.sliderBounds = { geo.x0, geo.sliderTop, columnWidth, geo.sliderHeight };
     }
     else
     {
@@ -73,7 +73,8 @@ IOVerticalSlider::IOVerticalSlider (juce::String name)
     setWantsKeyboardFocus (false);
     setMouseDragSensitivity (dragPixelsNormal);
     setSliderSnapsToMousePosition (false);
-    onValueChange = [this] { repaint(); };
+    onValueChange = [this]
+    { repaint(); };
 }
 
 IOVerticalSlider::~IOVerticalSlider()
@@ -118,7 +119,7 @@ void IOVerticalSlider::showValueNow()
     textAlpha = 1.0f;
     textPhase = 0;
 
-    if (!hoverAnimating)
+    if (! hoverAnimating)
         stopTimer();
 
     repaint();
@@ -134,7 +135,7 @@ void IOVerticalSlider::mouseExit (const juce::MouseEvent& e)
 {
     juce::Slider::mouseExit (e);
 
-    if (!mouseIsDown)
+    if (! mouseIsDown)
         setHoverTarget (0.0f);
 }
 
@@ -170,15 +171,14 @@ void IOVerticalSlider::mouseUp (const juce::MouseEvent& e)
 bool IOVerticalSlider::hitTest (int x, int y)
 {
     const auto geo = getGeometry();
-    return x >= geo.x0 && x < geo.x0 + columnWidth && y >= geo.sliderTop - geo.thumbRadius &&
-           y < geo.sliderTop + geo.sliderHeight + geo.thumbRadius;
+    return x >= geo.x0 && x < geo.x0 + columnWidth && y >= geo.sliderTop - geo.thumbRadius && y < geo.sliderTop + geo.sliderHeight + geo.thumbRadius;
 }
 
 void IOVerticalSlider::enablementChanged()
 {
     juce::Slider::enablementChanged();
 
-    if (!isEnabled())
+    if (! isEnabled())
     {
         mouseIsDown = false;
         setHoverTarget (0.0f);
@@ -194,7 +194,7 @@ void IOVerticalSlider::timerCallback()
 
     if (textPhase == 0)
     {
-        if (!hoverAnimating)
+        if (! hoverAnimating)
             stopTimer();
 
         return;
@@ -230,7 +230,7 @@ void IOVerticalSlider::timerCallback()
 
         if ((float) elapsed >= captionFadeMs)
         {
-            if (!hoverAnimating)
+            if (! hoverAnimating)
                 stopTimer();
 
             textPhase = 0;

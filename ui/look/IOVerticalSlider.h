@@ -63,7 +63,7 @@ public:
     int textPhase = 0;
     juce::uint32 textPhaseStartMs = 0;
 
-    zuvAnim::Clock clock{&zuvAnim::systemNow};
+    zuvAnim::Clock clock { &zuvAnim::systemNow };
 
     static constexpr juce::uint32 valueHoldMs = 1499;
     static constexpr float captionFadeMs = 250.0f;

@@ -14,7 +14,7 @@ InteractiveSlider::~InteractiveSlider()
     stopTimer();
     cancelPendingUpdate();
 
-    for (auto* label : {valueEditorLabel.get(), pendingDeleteLabel.get()})
+    for (auto* label : { valueEditorLabel.get(), pendingDeleteLabel.get() })
         if (label != nullptr)
             removeChildComponent (label);
 
@@ -40,7 +40,7 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent& e)
 
 void InteractiveSlider::closeValueEditor()
 {
-    if (valueEditorLabel == nullptr && !valueEditorOpen)
+    if (valueEditorLabel == nullptr && ! valueEditorOpen)
         return;
 
     if (valueEditorLabel != nullptr)
@@ -72,7 +72,7 @@ void InteractiveSlider::timerCallback()
 {
     const auto now = (juce::int64) clock();
 
-    if (!readoutFadeStarted)
+    if (! readoutFadeStarted)
     {
         readoutFadeStarted = true;
         readoutFadeStartMs = now;
@@ -106,7 +106,7 @@ void InteractiveSlider::paint (juce::Graphics& g)
 {
     juce::Slider::paint (g);
 
-    if (readoutAlpha > 0.0f && !valueEditorOpen)
+    if (readoutAlpha > 0.0f && ! valueEditorOpen)
         paintReadout (g);
 }
 

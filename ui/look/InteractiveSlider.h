@@ -33,7 +33,7 @@ public:
     int dragPixelsFine = 4000;
     float readoutFontHeight = 18.0f;
 
-    zuvAnim::Clock clock{&zuvAnim::systemNow};
+    zuvAnim::Clock clock { &zuvAnim::systemNow };
 
     static constexpr float readoutFadeMs = 500.0f;
 

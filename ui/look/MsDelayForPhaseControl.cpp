@@ -104,7 +104,7 @@ void MsDelayForPhaseControl::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isAltDown())
     {
-        if (!valueSetter)
+        if (! valueSetter)
             return;
 
         if (isZero (valueMs))
@@ -117,7 +117,7 @@ void MsDelayForPhaseControl::mouseDown (const juce::MouseEvent& e)
         if (gestureBegin)
             gestureBegin();
 
-        if (!isZero (valueMs))
+        if (! isZero (valueMs))
             setValue (0.0f);
 
         if (gestureEnd)
@@ -139,7 +139,7 @@ void MsDelayForPhaseControl::mouseDown (const juce::MouseEvent& e)
 
 void MsDelayForPhaseControl::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging)
+    if (! dragging)
         return;
 
     const auto travel = (double) (dragStartY - e.getPosition().y) * (double) maxMs / (double) dragPixels;
@@ -151,7 +151,7 @@ void MsDelayForPhaseControl::mouseDrag (const juce::MouseEvent& e)
 
 void MsDelayForPhaseControl::mouseUp (const juce::MouseEvent&)
 {
-    if (!dragging)
+    if (! dragging)
         return;
 
     dragging = false;
@@ -167,7 +167,7 @@ void MsDelayForPhaseControl::mouseUp (const juce::MouseEvent&)
 
 void MsDelayForPhaseControl::resetToZeroInsideGesture()
 {
-    if (!isZero (valueMs))
+    if (! isZero (valueMs))
         setValue (0.0f);
 
     dragStartValue = 0.0f;
@@ -176,7 +176,7 @@ void MsDelayForPhaseControl::resetToZeroInsideGesture()
 
 void MsDelayForPhaseControl::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (!valueSetter)
+    if (! valueSetter)
         return;
 
     if (dragging || wheelGestureOpen)
@@ -196,7 +196,7 @@ void MsDelayForPhaseControl::mouseDoubleClick (const juce::MouseEvent&)
 
 void MsDelayForPhaseControl::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (!valueSetter || dragging || juce::exactlyEqual (wheel.deltaY, 0.0f))
+    if (! valueSetter || dragging || juce::exactlyEqual (wheel.deltaY, 0.0f))
         return;
 
     auto step = wheel.deltaY >= 0.0f ? 1.0 : -1.0;
@@ -204,7 +204,7 @@ void MsDelayForPhaseControl::mouseWheelMove (const juce::MouseEvent& e, const ju
     if (wheel.isReversed)
         step = -step;
 
-    if (!wheelGestureOpen)
+    if (! wheelGestureOpen)
     {
         wheelGestureOpen = true;
         wheelAccumulator = valueGetter ? (double) readGetter() : (double) valueMs;
@@ -254,7 +254,7 @@ void MsDelayForPhaseControl::timerCallback()
             gestureEnd();
     }
 
-    if (!dragging && !wheelGestureOpen && valueGetter)
+    if (! dragging && ! wheelGestureOpen && valueGetter)
     {
         const auto v = readGetter();
 

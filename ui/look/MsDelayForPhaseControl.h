@@ -54,7 +54,7 @@ public:
     int pixelsNormal = 750;
     int pixelsFine = 6000;
 
-    zuvAnim::Clock clock{&zuvAnim::systemNow};
+    zuvAnim::Clock clock { &zuvAnim::systemNow };
 
     static constexpr float maxMs = 6.0f;
 

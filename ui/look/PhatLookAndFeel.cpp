@@ -13,8 +13,7 @@ PhatLookAndFeel::PhatLookAndFeel()
 }
 
 PhatLookAndFeel::PhatLookAndFeel (juce::Image knob, juce::Image whiteKnob)
-    : knobImage (std::move (knob))
-    , whiteKnobImage (std::move (whiteKnob))
+    : knobImage (std::move (knob)), whiteKnobImage (std::move (whiteKnob))
 {
     zuvFonts::preloadTypefaces();
 }
@@ -56,6 +55,6 @@ void PhatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (image, knobTransform ({x, y, width, height}, image.getWidth(), image.getHeight(), angle),
+    g.drawImageTransformed (image, knobTransform ({ x, y, width, height }, image.getWidth(), image.getHeight(), angle),
                             false);
 }

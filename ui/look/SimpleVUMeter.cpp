@@ -55,12 +55,12 @@ void SimpleVUMeter::detachSources()
 
 void SimpleVUMeter::update()
 {
-    if (!levelSource)
+    if (! levelSource)
         return;
 
     const auto now = clock();
 
-    if (!isVisible())
+    if (! isVisible())
     {
         lastTickMs = now;
         return;
@@ -73,7 +73,7 @@ void SimpleVUMeter::update()
     auto level = levelSource();
     level = std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, level) : 0.0f;
 
-    if (activitySource && !activitySource() && level <= quietLevel)
+    if (activitySource && ! activitySource() && level <= quietLevel)
     {
         const auto before = inactiveTicks;
         inactiveTicks = juce::jmin (3, inactiveTicks + 1);
@@ -109,7 +109,6 @@ void SimpleVUMeter::update()
     if (crossed || std::abs (displayLevel - lastPaintedLevel) >= 0.002f)
     {
         lastPaintedLevel = displayLevel;
-        ++repaintRequests;
         repaint();
     }
 }

@@ -28,8 +28,7 @@ public:
     float holdSeconds = 0.0f;
     float lastPaintedLevel = -1.0f;
 
-    zuvAnim::Clock clock{&zuvAnim::systemNow};
-    int repaintRequests = 0; // counts the repaints the level asked for
+    zuvAnim::Clock clock { &zuvAnim::systemNow };
 
 private:
     void resetMotion (juce::uint32 tickMs);

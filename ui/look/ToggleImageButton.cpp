@@ -39,12 +39,12 @@ juce::AffineTransform ToggleImageButton::coverTransform (int width, int height, 
 
 void ToggleImageButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    if (drawOnlyWhileDown && !down)
+    if (drawOnlyWhileDown && ! down)
         return;
 
     const auto image = chooseImage();
 
-    if (!image.isValid())
+    if (! image.isValid())
         return;
 
     g.setOpacity (down ? 0.85f : 1.0f);

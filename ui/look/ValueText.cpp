@@ -2,7 +2,7 @@
 
 juce::String stripNegativeZeroSign (const juce::String& text)
 {
-    if (!text.startsWithChar ('-'))
+    if (! text.startsWithChar ('-'))
         return text;
 
     bool zeroSeen = false;

@@ -99,14 +99,14 @@ juce::Typeface::Ptr getFace (Face face)
 {
     switch (face)
     {
-    case Face::montserratLight:
-        return getMontserratLight();
-    case Face::montserratBold:
-        return getMontserratBold();
-    case Face::jostBlack:
-        return getJostBlack();
-    case Face::montserratMedium:
-        break;
+        case Face::montserratLight:
+            return getMontserratLight();
+        case Face::montserratBold:
+            return getMontserratBold();
+        case Face::jostBlack:
+            return getJostBlack();
+        case Face::montserratMedium:
+            break;
     }
 
     return getMontserratMedium();

@@ -12,7 +12,7 @@ inline juce::Path roundedShape (juce::Rectangle<float> area, float radius, bool 
 {
     juce::Path path;
 
-    if (radius <= 0.0f || !(topLeft || topRight || bottomRight || bottomLeft))
+    if (radius <= 0.0f || ! (topLeft || topRight || bottomRight || bottomLeft))
         path.addRectangle (area);
     else
         path.addRoundedRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, radius, topLeft,

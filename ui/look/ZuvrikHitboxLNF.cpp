@@ -28,7 +28,7 @@ void ZuvrikHitboxLNF::drawButtonBackground (juce::Graphics& g, juce::Button& but
         if (h <= 0.001f)
             return;
     }
-    else if (!(highlighted || down))
+    else if (! (highlighted || down))
     {
         return;
     }

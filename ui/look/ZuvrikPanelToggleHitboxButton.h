@@ -22,7 +22,7 @@ public:
     float hoverTo = 0.0f;
     juce::uint32 hoverStartMs = 0;
 
-    zuvAnim::Clock clock{&zuvAnim::systemNow};
+    zuvAnim::Clock clock { &zuvAnim::systemNow };
 
 private:
     void animateHoverTo (float target);

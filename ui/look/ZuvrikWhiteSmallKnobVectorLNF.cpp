@@ -8,11 +8,10 @@ juce::Point<float> ZuvrikWhiteSmallKnobVectorLNF::dotCentre (juce::Rectangle<flo
                                                              float rotaryStartAngle, float rotaryEndAngle)
 {
     const auto radius = juce::jmin (box.getWidth(), box.getHeight()) / 2.0f;
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle) -
-                       (rotaryStartAngle + rotaryEndAngle) / 2.0f - juce::MathConstants<float>::halfPi;
+    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle) - (rotaryStartAngle + rotaryEndAngle) / 2.0f - juce::MathConstants<float>::halfPi;
 
-    return {box.getCentreX() + 0.625f * radius * std::cos (angle),
-            box.getCentreY() + 0.625f * radius * std::sin (angle)};
+    return { box.getCentreX() + 0.625f * radius * std::cos (angle),
+             box.getCentreY() + 0.625f * radius * std::sin (angle) };
 }
 
 void ZuvrikWhiteSmallKnobVectorLNF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

@@ -118,17 +118,19 @@ TEST_F (MeterTest, QuietInputWithoutTransportCountsAsSilence)
     EXPECT_LT (meter.displayLevel, before);
 }
 
+// The meter asks for a repaint exactly when it records a new painted level.
 TEST_F (MeterTest, RepaintsOnlyOnVisibleChange)
 {
     tick(); // the first step after the sources are set always draws
-    const auto start = meter.repaintRequests;
+    const auto painted = meter.lastPaintedLevel;
     tick(); // silent and steady: nothing to draw
     tick();
-    EXPECT_EQ (meter.repaintRequests, start);
+    EXPECT_EQ (meter.lastPaintedLevel, painted);
 
     level = 0.01f;
     tick(); // crosses the quiet threshold
-    EXPECT_EQ (meter.repaintRequests, start + 1);
+    EXPECT_NE (meter.lastPaintedLevel, painted);
+    EXPECT_EQ (meter.lastPaintedLevel, meter.displayLevel);
 }
 
 TEST_F (MeterTest, HiddenMeterKeepsItsLevelAndRestartsItsClock)

@@ -1,0 +1,219 @@
+// The optimised stages against a copy of the chain as it stood before (with the same
+// tanh): over a table of settings, signals, automation and block sizes, the input
+// gain, filters, placement, drive stages, phase delay and polarity must give the
+// same bits, run the way the processor runs them (sub-blocks of 32 while a ramp
+// moves, else 128).
+
+#include "core/FilterPlacementStage.h"
+#include "core/PhaseAlignStage.h"
+#include "core/reference/ReferenceFilterPlacementStage.h"
+#include "core/reference/ReferencePhaseAlignStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Settings
+{
+    float inputGainDb = 0.0f, drive = 5.0f;
+    int voicing = 0;
+    float hpfHz = 0.0f, lpfHz = 20001.0f;
+    bool post = false;
+    float delayMs = 0.0f;
+    bool invert = false;
+    bool resetNow = false; // the processor's reset after a non-finite block
+};
+
+struct Scenario
+{
+    const char* name;
+    double rate;
+    std::function<void (int block, Settings&)> automate;
+};
+
+const Scenario scenarios[] = {
+    { "defaults", 48000.0, [] (int, Settings&) {} },
+    { "TALVENE, drive 10, both filters", 48000.0,
+      [] (int, Settings& s)
+      {
+          s.voicing = 1;
+          s.drive = 10.0f;
+          s.hpfHz = 80.0f;
+          s.lpfHz = 12000.0f;
+      } },
+    { "placement flipped every block", 48000.0, [] (int b, Settings& s)
+      { s.post = b % 2 == 1; } },
+    { "placement flipped back within its fade", 44100.0,
+      [] (int b, Settings& s)
+      {
+          s.post = (b % 23) >= 3 && (b % 23) < 5;
+          s.hpfHz = 200.0f;
+      } },
+    { "voicing, drive and filters automated", 96000.0,
+      [] (int b, Settings& s)
+      {
+          s.voicing = (b / 7) % 2;
+          s.drive = (float) ((b * 3) % 11);
+          s.hpfHz = (b / 5) % 3 == 0 ? 0.0f : 40.0f + 30.0f * (float) (b % 9);
+          s.lpfHz = (b / 4) % 3 == 0 ? 20001.0f : 20000.0f - 900.0f * (float) (b % 13);
+          s.inputGainDb = (float) ((b % 7) * 5 - 15);
+          s.post = (b / 11) % 2 == 1;
+      } },
+    { "phase delay and polarity moving", 48000.0,
+      [] (int b, Settings& s)
+      {
+          s.delayMs = (float) ((b / 3) % 7);
+          s.invert = (b / 5) % 2 == 1;
+          s.voicing = 1;
+      } },
+    { "reset in the middle", 192000.0,
+      [] (int b, Settings& s)
+      {
+          s.drive = 8.0f;
+          s.delayMs = 2.5f;
+          s.lpfHz = 5000.0f;
+          s.resetNow = b == 9 || b == 30;
+      } },
+};
+
+const char* signalNames[] = { "noise", "sweep", "loud bursts" };
+
+float signalSample (int which, int ch, int i)
+{
+    switch (which)
+    {
+        case 0:
+        {
+            std::minstd_rand r ((unsigned) (i * 2 + ch + 1));
+            r.discard (2);
+            return 0.8f * ((float) r() / (float) r.max() - 0.5f);
+        }
+        case 1:
+            return 0.7f * std::sin (2.0e-6f * (float) i * (float) i + (float) ch);
+        default:
+            return (i / 2000) % 2 == 0 ? 4.0f * std::sin (0.05f * (float) i + (float) ch) : 0.0f;
+    }
+}
+
+// One chain: the stages as the processor holds them.
+template <typename Placement, typename Drive, typename Phase>
+struct Chain
+{
+    Placement filters;
+    Drive pre, post;
+    juce::dsp::Gain<float> inputGain;
+    Phase phase;
+    double rate = 48000.0;
+
+    void apply (const Settings& s)
+    {
+        for (auto* d : { &pre, &post })
+        {
+            d->drive = s.drive;
+            d->voicing = s.voicing;
+        }
+        filters.setPlacement (s.post, pre, post);
+        filters.updateFilterTargets ((float) rate, s.hpfHz, s.lpfHz);
+        phase.setTargets (rate, s.delayMs, s.invert);
+        inputGain.setGainDecibels (s.inputGainDb);
+
+        if (s.resetNow)
+        {
+            filters.resetPreFilters();
+            filters.resetPostFilters();
+            pre.reset();
+            post.reset();
+            phase.resetDelay();
+        }
+    }
+
+    void prepare (double sampleRate, int blockSize, const Settings& s)
+    {
+        rate = sampleRate;
+        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
+        for (auto* d : { &pre, &post })
+        {
+            d->drive = s.drive;
+            d->voicing = s.voicing;
+            d->prepare (spec);
+            d->reset();
+        }
+        filters.prepare (sampleRate, blockSize, s.hpfHz, s.lpfHz, s.post);
+        inputGain.prepare (spec);
+        inputGain.setRampDurationSeconds (0.03);
+        inputGain.setGainDecibels (s.inputGainDb);
+        phase.prepare (spec, s.delayMs, s.invert);
+    }
+
+    void process (float* left, float* right, int n)
+    {
+        for (int start = 0; start < n;)
+        {
+            const auto sub = std::min (n - start, filters.isRampMoving() || phase.isRampMoving() ? 32 : 128);
+            float* channels[] = { left + start, right + start };
+            juce::dsp::AudioBlock<float> block (channels, 2, (size_t) sub);
+            filters.process (block, inputGain, pre, post);
+            phase.process (block);
+            start += sub;
+        }
+    }
+};
+
+using Optimised = Chain<FilterPlacementStage, DriveStage, PhaseAlignStage>;
+using Reference = Chain<ReferenceFilterPlacementStage, ReferenceDriveStage, ReferencePhaseAlignStage>;
+
+template <typename C>
+std::vector<std::vector<float>> render (const Scenario& scenario, int signal, int blockSize)
+{
+    constexpr int length = 24000;
+    std::vector<std::vector<float>> audio (2, std::vector<float> (length));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            audio[(size_t) ch][(size_t) i] = signalSample (signal, ch, i);
+
+    auto chain = std::make_unique<C>();
+    Settings s;
+    scenario.automate (0, s);
+    s.resetNow = false;
+    chain->prepare (scenario.rate, blockSize, s);
+
+    for (int start = 0, b = 0; start < length; start += blockSize, ++b)
+    {
+        Settings now;
+        scenario.automate (b, now);
+        chain->apply (now);
+        chain->process (audio[0].data() + start, audio[1].data() + start, std::min (blockSize, length - start));
+    }
+    return audio;
+}
+} // namespace
+
+TEST (ChainEquivalence, OptimisedStagesGiveTheSameBitsAsTheChainBefore)
+{
+    for (const auto& scenario : scenarios)
+        for (int signal = 0; signal < 3; ++signal)
+            for (auto blockSize : { 64, 100, 512 })
+            {
+                const auto expected = render<Reference> (scenario, signal, blockSize);
+                const auto actual = render<Optimised> (scenario, signal, blockSize);
+
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    const auto differs = std::memcmp (expected[ch].data(), actual[ch].data(), expected[ch].size() * sizeof (float));
+                    size_t first = 0;
+                    while (differs != 0 && first < expected[ch].size()
+                           && std::memcmp (&expected[ch][first], &actual[ch][first], sizeof (float)) == 0)
+                        ++first;
+                    EXPECT_EQ (differs, 0) << scenario.name << ", " << signalNames[signal] << ", blocks of " << blockSize
+                                           << ", channel " << ch << " first differs at sample " << first << ": "
+                                           << expected[ch][first] << " vs " << actual[ch][first];
+                }
+            }
+}

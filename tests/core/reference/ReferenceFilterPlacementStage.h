@@ -1,0 +1,63 @@
+#pragma once
+
+// A copy of this stage as it stood before the signal chain was optimised, kept so
+// that a test can show the optimised stage gives the same bits. Only tanh differs:
+// here too it is talve::dsp::fastTanh, whose accuracy has its own exhaustive test.
+
+#include "core/reference/ReferenceDriveStage.h"
+
+#include <array>
+
+// High-pass and low-pass filters placed before ("Pre Pedal") or after ("Post Pedal")
+// the drive stage. Each placement has its own filters and drive stage; while the
+// placement changes both chains run and their outputs are crossfaded.
+class ReferenceFilterPlacementStage
+{
+public:
+    static constexpr int maxSubBlock = 128;
+
+    // Cutoffs stay below this share of the rate, for both filters.
+    static constexpr float maxCutoffRatio = 0.49f;
+
+    // Cutoff limit at a rate; 0.49 x 44100 when the rate is unusable.
+    static float cutoffLimit (float sampleRate) noexcept;
+
+    void prepare (double sampleRate, int maxBlockSize, float hpfHz, float lpfHz, bool post);
+    void setPlacement (bool post, ReferenceDriveStage& pre, ReferenceDriveStage& postStage);
+    void updateFilterTargets (float sampleRate, float hpfHz, float lpfHz);
+    bool isRampMoving() const noexcept;
+
+    // Applies the input gain, then the active chain (or both while the placement moves).
+    void process (const juce::dsp::AudioBlock<float>& block, juce::dsp::Gain<float>& inputGain,
+                  ReferenceDriveStage& pre, ReferenceDriveStage& postStage);
+
+    void resetPreFilters();
+    void resetPostFilters();
+
+private:
+    using Svf = juce::dsp::StateVariableTPTFilter<float>;
+
+    // Per-sample on/off weights of the two filters for the current sub-block.
+    struct Blend
+    {
+        const float* onH;
+        const float* onL;
+    };
+
+    static void filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::AudioBlock<float>& block, Blend blend) noexcept;
+    static void setCutoffIfDifferent (Svf& filter, float cutoff);
+    void processCrossfade (const juce::dsp::AudioBlock<float>& block, juce::dsp::Gain<float>& inputGain,
+                           ReferenceDriveStage& pre, ReferenceDriveStage& postStage, Blend blend, float fH, float fL);
+    void processSingle (const juce::dsp::AudioBlock<float>& block, juce::dsp::Gain<float>& inputGain,
+                        ReferenceDriveStage& pre, ReferenceDriveStage& postStage, Blend blend, float fH, float fL, bool post);
+
+    Svf hpfPre, lpfPre, hpfPost, lpfPost;
+    juce::SmoothedValue<float> hpfCutoffRamp, lpfCutoffRamp;
+    juce::SmoothedValue<float> hpfOnRamp, lpfOnRamp;
+    juce::SmoothedValue<float> placementRamp;
+    bool placementIsPost = false;
+    float lastHpfCutoff = 10.0f, lastLpfCutoff = 20000.0f;
+    std::array<float, maxSubBlock> placementRampValues {};
+    std::array<float, maxSubBlock> hpfOnWeights {}, lpfOnWeights {};
+    juce::AudioBuffer<float> preChainBuffer, postChainBuffer;
+};
