@@ -34,11 +34,11 @@ struct Backdrop : juce::Component
     juce::Colour colour;
 };
 
+// The gallery gets a 2x drawing, as on a high-density screen; the checks read the 1x one.
 juce::Image snapshot (const juce::String& name, juce::Component& c)
 {
-    auto image = lookTest::render (c);
-    lookTest::saveToGallery (name, image);
-    return image;
+    lookTest::saveToGallery (name, lookTest::render (c, 2));
+    return lookTest::render (c);
 }
 
 // Columns that hold text: pixels that differ clearly from the fill.

@@ -15,7 +15,8 @@ struct ManualClock
 
     zuvAnim::Clock function()
     {
-        return [this] { return now; };
+        return [this]
+        { return now; };
     }
 
     void advance (juce::uint32 ms) { now += ms; }
@@ -33,7 +34,7 @@ inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position
 
 inline juce::MouseWheelDetails wheel (float deltaY, bool reversed = false)
 {
-    juce::MouseWheelDetails details{};
+    juce::MouseWheelDetails details {};
     details.deltaX = 0.0f;
     details.deltaY = deltaY;
     details.isReversed = reversed;
@@ -42,10 +43,12 @@ inline juce::MouseWheelDetails wheel (float deltaY, bool reversed = false)
     return details;
 }
 
-inline juce::Image render (juce::Component& c)
+// Paints a component into an image, `scale` pixels per point.
+inline juce::Image render (juce::Component& c, int scale = 1)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth() * scale), juce::jmax (1, c.getHeight() * scale), true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     c.paintEntireComponent (g, true);
     return image;
 }
@@ -53,10 +56,10 @@ inline juce::Image render (juce::Component& c)
 // Channels of two colours within a tolerance, for anti-aliased edges and blends.
 inline ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 3)
 {
-    auto within = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+    auto within = [tolerance] (int a, int b)
+    { return std::abs (a - b) <= tolerance; };
 
-    if (within (actual.getAlpha(), expected.getAlpha()) && within (actual.getRed(), expected.getRed()) &&
-        within (actual.getGreen(), expected.getGreen()) && within (actual.getBlue(), expected.getBlue()))
+    if (within (actual.getAlpha(), expected.getAlpha()) && within (actual.getRed(), expected.getRed()) && within (actual.getGreen(), expected.getGreen()) && within (actual.getBlue(), expected.getBlue()))
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected "
@@ -68,7 +71,7 @@ inline ::testing::AssertionResult pixelNear (const juce::Image& image, int x, in
 {
     auto result = near (image.getPixelAt (x, y), expected, tolerance);
 
-    if (!result)
+    if (! result)
         result << " at (" << x << ", " << y << ")";
 
     return result;
@@ -81,15 +84,13 @@ inline juce::File galleryFolder()
     return folder;
 }
 
-// Writes a rendering for a person to look at; scaled up so details show.
-inline void saveToGallery (const juce::String& name, const juce::Image& image, int scale = 2)
+// Writes a rendering for a person to look at.
+inline void saveToGallery (const juce::String& name, const juce::Image& image)
 {
-    auto scaled =
-        image.rescaled (image.getWidth() * scale, image.getHeight() * scale, juce::Graphics::lowResamplingQuality);
     auto file = galleryFolder().getChildFile (name + ".png");
     file.deleteFile();
 
     if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (scaled, *stream);
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
 }
 } // namespace lookTest
