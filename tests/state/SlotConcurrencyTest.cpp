@@ -47,7 +47,7 @@ TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlot
                 juce::MemoryBlock saved;
                 p.getStateInformation (saved);
                 const auto a = savedDrive (saved, "STATE_A"), b = savedDrive (saved, "STATE_B");
-                if (a != 2.0f || b != 8.0f)
+                if (! juce::exactlyEqual (a, 2.0f) || ! juce::exactlyEqual (b, 8.0f))
                     ++merged;
 
                 // Every few saves the host reloads its project, as on undo.
