@@ -3,6 +3,7 @@
 // with audio playing so the meters and the LED move. Prints the figures; judges nothing.
 // Run it on a display, e.g. scripts/with-display.sh build/test/bench/talve_editor_bench
 
+#include "ThreadCpuClock.h"
 #include "core/BrelkTalveAudioProcessor.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
@@ -24,13 +25,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int seconds = 10;
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
 
 // A host transport that is always playing, so the meters count as active.
 struct PlayingHead final : juce::AudioPlayHead

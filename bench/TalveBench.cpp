@@ -3,6 +3,7 @@
 
 #include "core/BrelkTalveAudioProcessor.h"
 #include "core/ParameterLayout.h"
+#include "ThreadCpuClock.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,13 +22,6 @@ namespace id = talve::params::id;
 constexpr double sampleRate = 48000.0;
 constexpr int secondsPerRun = 10;
 constexpr int runs = 5;
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
 
 void setParameter (BrelkTalveAudioProcessor& p, const char* paramId, float realValue)
 {

@@ -463,17 +463,7 @@ void BrelkTalveAudioProcessorEditor::showInitialBypassState()
     // Already dark on its first tick: a 1 ms fade straight to the final alpha.
     ledComponent.setVisible (false);
     bypassDimOverlay.toFront (false);
-    bypassDimOverlay.mode = EphemeralOverlay::fadeInAndStay;
-    bypassDimOverlay.fadeInMs = 1;
-    bypassDimOverlay.fadeOutMs = 1;
-    bypassDimOverlay.pulsesLeft = 1;
-    bypassDimOverlay.peakAlpha = bypassDimAlpha;
-    bypassDimOverlay.startAlpha = 0.0f;
-    bypassDimOverlay.elapsedSeconds = 0.0f;
-    bypassDimOverlay.fadingOut = 0;
-    bypassDimOverlay.setAlpha (0.0f);
-    bypassDimOverlay.setVisible (true);
-    bypassDimOverlay.startTimer (16);
+    startDimRun (EphemeralOverlay::fadeInAndStay, 1, 1, bypassDimAlpha, 0.0f, 0.0f);
 }
 
 void BrelkTalveAudioProcessorEditor::checkSlotKeysOnOpen()

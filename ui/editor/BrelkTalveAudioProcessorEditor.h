@@ -246,7 +246,7 @@ private:
     void readSlotKeysIntoCache();
     void postHoverRecheck();
     void startFlash (juce::Component& target, float alpha, int pulses);
-    void showDimLayerAtOnce();
+    void startDimRun (int mode, int fadeInMs, int fadeOutMs, float peakAlpha, float startAlpha, float componentAlpha);
     std::optional<juce::Point<float>> mousePositionIfShown() const;
 
     // The background resampled once per size and device scale, so the many small

@@ -116,25 +116,9 @@ void BrelkTalveAudioProcessorEditor::removeDialogHost (juce::Component* host)
 
     // The dialogs hid the dim layer; with the last one gone a bypassed editor is dark again.
     if (dialogHosts.empty() && isOn (bypassParam))
-        showDimLayerAtOnce();
+        startDimRun (EphemeralOverlay::fadeInAndStay, 1, 1, bypassDimAlpha, bypassDimAlpha, bypassDimAlpha);
 
     bringOverlaysToFront();
-}
-
-void BrelkTalveAudioProcessorEditor::showDimLayerAtOnce()
-{
-    auto& dim = bypassDimOverlay;
-    dim.mode = EphemeralOverlay::fadeInAndStay;
-    dim.fadeInMs = 1;
-    dim.fadeOutMs = 1;
-    dim.pulsesLeft = 1;
-    dim.peakAlpha = bypassDimAlpha;
-    dim.startAlpha = bypassDimAlpha;
-    dim.elapsedSeconds = 0.0f;
-    dim.fadingOut = 0;
-    dim.setAlpha (bypassDimAlpha);
-    dim.setVisible (true);
-    dim.startTimer (16);
 }
 
 //==============================================================================

@@ -198,34 +198,28 @@ void BrelkTalveAudioProcessorEditor::showBypassState (bool on)
     auto& dim = bypassDimOverlay;
 
     if (on)
-    {
-        dim.mode = EphemeralOverlay::fadeInAndStay;
-        dim.fadeInMs = 250;
-        dim.fadeOutMs = 1;
-        dim.peakAlpha = bypassDimAlpha;
-        dim.startAlpha = 0.0f;
-        dim.elapsedSeconds = 0.0f;
-        dim.fadingOut = 0;
-        dim.pulsesLeft = 1;
-        dim.setAlpha (0.0f);
-        dim.setVisible (true);
-        dim.startTimer (16);
-    }
+        startDimRun (EphemeralOverlay::fadeInAndStay, 250, 1, bypassDimAlpha, 0.0f, 0.0f);
     else if (dim.isVisible() || dim.getAlpha() > 0.001f)
-    {
-        dim.mode = EphemeralOverlay::fadeOutAndHide;
-        dim.fadeInMs = 1;
-        dim.fadeOutMs = 250;
-        dim.peakAlpha = 0.0f;
-        dim.startAlpha = dim.getAlpha();
-        dim.elapsedSeconds = 0.0f;
-        dim.fadingOut = 1;
-        dim.pulsesLeft = 1;
-        dim.setVisible (true);
-        dim.startTimer (16);
-    }
+        startDimRun (EphemeralOverlay::fadeOutAndHide, 1, 250, 0.0f, dim.getAlpha(), dim.getAlpha());
 
     bringOverlaysToFront();
+}
+
+void BrelkTalveAudioProcessorEditor::startDimRun (int mode, int fadeInMs, int fadeOutMs, float peakAlpha,
+                                                  float startAlpha, float componentAlpha)
+{
+    auto& dim = bypassDimOverlay;
+    dim.mode = mode;
+    dim.fadeInMs = fadeInMs;
+    dim.fadeOutMs = fadeOutMs;
+    dim.peakAlpha = peakAlpha;
+    dim.startAlpha = startAlpha;
+    dim.elapsedSeconds = 0.0f;
+    dim.fadingOut = mode == EphemeralOverlay::fadeOutAndHide ? 1 : 0;
+    dim.pulsesLeft = 1;
+    dim.setAlpha (componentAlpha);
+    dim.setVisible (true);
+    dim.startTimer (16);
 }
 
 //==============================================================================

@@ -22,6 +22,20 @@ juce::Component& openFakeDialog (BrelkTalveAudioProcessorEditor& e)
 
 using EditorOverlays = EditorFixture;
 
+namespace
+{
+// A callout over the editor that the editor follows, as the menus open it.
+std::unique_ptr<juce::CallOutBox> openCallout (BrelkTalveAudioProcessorEditor& e, juce::Component& content,
+                                               juce::Component& anchor)
+{
+    content.setSize (100, 60);
+    auto box = std::make_unique<juce::CallOutBox> (content, anchor.getBounds(), &e);
+    box->addComponentListener (&e);
+    e.setMenuHoverLock (true);
+    return box;
+}
+} // namespace
+
 TEST_F (EditorOverlays, RemovingDialogsKeepsTheNewestOnTopAndCountsDown)
 {
     auto& e = open();
@@ -124,11 +138,8 @@ TEST_F (EditorOverlays, ClosingThePresetMenuReleasesTheHoverLockEvenFromAnotherT
 {
     auto& e = open();
     juce::Label content;
-    content.setSize (100, 60);
-    auto box = std::make_unique<juce::CallOutBox> (content, e.presetNameButton.getBounds(), &e);
-    box->addComponentListener (&e);
+    auto box = openCallout (e, content, e.presetNameButton);
     e.presetCallout = box.get();
-    e.setMenuHoverLock (true);
     EXPECT_TRUE (e.presetNameButton.getProperties()["menuHoverLock"]);
 
     std::thread ([&]
@@ -148,11 +159,8 @@ TEST_F (EditorOverlays, CalloutDeletedByItselfIsForgotten)
 {
     auto& e = open();
     juce::Label content;
-    content.setSize (100, 60);
-    auto box = std::make_unique<juce::CallOutBox> (content, e.slotAButton.getBounds(), &e);
-    box->addComponentListener (&e);
+    auto box = openCallout (e, content, e.slotAButton);
     e.stateMenuCallout = box.get();
-    e.setMenuHoverLock (true);
 
     box.reset();
     EXPECT_EQ (e.stateMenuCallout.getComponent(), nullptr);
