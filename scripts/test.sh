@@ -23,7 +23,9 @@ echo "lv2ls lists urn:zuvrik:talve"
 # A short fuzzing pass over everything that reads state from outside.
 bash "$root/scripts/fuzz-smoke.sh" -runs="${TALVE_FUZZ_RUNS:-5000}"
 
-# The test summary closes the run.
+# The test summary closes the run. One test at a time: the windows of test processes
+# running side by side would take the one keyboard focus of the shared display from
+# each other.
 bash "$root/scripts/with-display.sh" \
-  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+  ctest --test-dir "$build" --output-on-failure --timeout 600
 

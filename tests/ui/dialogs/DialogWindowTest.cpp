@@ -57,7 +57,7 @@ struct DialogWindow : ::testing::Test
     juce::Image snapshot (const juce::String& name)
     {
         auto image = owner.createComponentSnapshot (owner.getLocalBounds());
-        lookTest::saveToGallery (name, image, 1);
+        lookTest::saveToGallery (name, image);
         return image;
     }
 

@@ -61,11 +61,18 @@ TEST (EditorKeys, ShortcutsThroughTheWindow)
     {
         const auto before = effectOf (p);
         const auto gesturesBefore = gestures.total();
+        const auto keyBefore = window.editor->cachedSlotKeys[window.editor->activeSlotIndex];
         EXPECT_EQ (window.press (c.key), c.used) << c.name;
         const auto after = effectOf (p);
         EXPECT_EQ (after.slotA != before.slotA, c.change.slotA) << c.name;
         EXPECT_EQ (after.bypass != before.bypass, c.change.bypass) << c.name;
-        EXPECT_EQ (after.voicing != before.voicing, c.change.voicing) << c.name;
+
+        // A preset step loads the neighbouring preset, whose voicing may differ.
+        const auto stepsPreset = c.used && ! c.change.slotA && ! c.change.bypass && ! c.change.voicing;
+        if (stepsPreset)
+            EXPECT_NE (window.editor->cachedSlotKeys[window.editor->activeSlotIndex], keyBefore) << c.name;
+        else
+            EXPECT_EQ (after.voicing != before.voicing, c.change.voicing) << c.name;
         EXPECT_EQ (gestures.total() - gesturesBefore, (c.change.bypass || c.change.voicing) ? 1 : 0) << c.name;
         EXPECT_EQ (window.editor->activeSlotIndex, p.isStateA.load() ? 0 : 1) << c.name;
     }

@@ -123,7 +123,7 @@ TEST_F (RescaleEditor, DrawsTheEditorCrisplyAtEverySize)
         ASSERT_EQ (wrapper->getBounds().getHeight(), zuvRescale::scaledSize (528, percent));
 
         const auto image = wrapper->createComponentSnapshot (wrapper->getLocalBounds());
-        lookTest::saveToGallery ("rescale-" + juce::String (percent).paddedLeft ('0', 3), image, 1);
+        lookTest::saveToGallery ("rescale-" + juce::String (percent).paddedLeft ('0', 3), image);
 
         // The size button's top-left arrow sits in the same spot of the design at every size.
         const auto s = (float) percent / 100.0f;
