@@ -133,7 +133,8 @@ BrelkTalveAudioProcessor::~BrelkTalveAudioProcessor()
 // JUCE calls a timer with its timer lock released, so a timer stopped on another
 // thread can still be called once, during or after this object's destruction.
 // Holding the message manager's lock waits out a callback in flight and keeps new
-// ones from starting while the timers stop and the pending calls are dropped.
+// ones from starting while the timers stop, the pending calls are dropped and the
+// members (the parameter tree's own timer among them) go.
 void BrelkTalveAudioProcessor::stopMessageThreadCallbacks()
 {
     auto stopAll = [this]
@@ -154,8 +155,7 @@ void BrelkTalveAudioProcessor::stopMessageThreadCallbacks()
     }
 
     // The try only fails once the message loop has stopped, when nothing can call back.
-    juce::MessageManager::Lock messageManagerLock;
-    const juce::MessageManager::Lock::ScopedTryLockType lock (messageManagerLock);
+    teardownLock.locked = teardownLock.lock.tryEnter();
     stopAll();
 }
 

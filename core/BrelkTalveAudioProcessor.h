@@ -134,6 +134,22 @@ public:
     int getNonFiniteRecoveryCount() const noexcept { return nonFiniteRecoveries; }
 
     //==============================================================================
+private:
+    // Holds the message manager's lock from the destructor's first line until the
+    // last member is gone: the parameter tree runs a timer of its own that only
+    // its destructor stops. Declared first, so it is destroyed last.
+    struct TeardownLock
+    {
+        juce::MessageManager::Lock lock;
+        bool locked = false;
+        ~TeardownLock()
+        {
+            if (locked)
+                lock.exit();
+        }
+    } teardownLock;
+
+public:
     juce::AudioProcessorValueTreeState apvts;
 
     std::array<std::atomic<float>*, numParameters> rawParamValues {};
