@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P (StartingStates, EditorOpening,
                                              OpeningCase { "bypassOnSlotA", true, false },
                                              OpeningCase { "bypassOffSlotB", false, true },
                                              OpeningCase { "bypassOnSlotB", true, true }),
-                          [] (const auto& info)
-                          { return std::string (info.param.name); });
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param.name); });
 
 using EditorFrame = EditorFixture;
 
@@ -372,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P (Knobs, DoubleClickDefaults,
                                              DefaultCase { "hpfHz", 0.0f }, DefaultCase { "globalMix", 100.0f },
                                              DefaultCase { "lpfHz", 20001.0f }, DefaultCase { "inputGain", 0.0f },
                                              DefaultCase { "outputGain", 0.0f }),
-                          [] (const auto& info)
-                          { return std::string (info.param.parameterID); });
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param.parameterID); });
 
 TEST_F (EditorFrame, PhaseDelayFieldStoresOnlyZeroToSixMilliseconds)
 {
@@ -407,11 +407,10 @@ TEST_F (EditorFrame, ControlsMoveTheirParameters)
 
     for (const auto& t : toggles)
     {
-        const auto before = processor->apvts.getParameter (t.id)->getValue();
+        const auto wasOn = processor->apvts.getParameter (t.id)->getValue() > 0.5f;
         t.button.triggerClick();
         // Clicks arrive as messages.
-        EXPECT_TRUE (pumpUntil ([&]
-                                { return processor->apvts.getParameter (t.id)->getValue() != before; }))
+        EXPECT_TRUE (pumpUntil ([&] { return (processor->apvts.getParameter (t.id)->getValue() > 0.5f) != wasOn; }))
             << t.id;
         EXPECT_EQ (t.button.getToggleState(), processor->apvts.getParameter (t.id)->getValue() > 0.5f) << t.id;
     }
