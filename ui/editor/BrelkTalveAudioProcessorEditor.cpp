@@ -479,7 +479,7 @@ void BrelkTalveAudioProcessorEditor::checkSlotKeysOnOpen()
             return nullptr;
         };
         const PresetListEntry* found = findKey ([] (const juce::String& k)
-                                                { return k.equalsIgnoreCase ("Factory/Default"); });
+                                                { return k.equalsIgnoreCase (talve::state::defaultPresetKey); });
         if (found == nullptr)
             found = findKey ([] (const juce::String& k)
                              { return k.equalsIgnoreCase ("Default"); });
@@ -503,8 +503,8 @@ void BrelkTalveAudioProcessorEditor::checkSlotKeysOnOpen()
 
         if (processorPresetManager != nullptr && ! (key.trim().isNotEmpty() && existsAsFile (key.trim())))
         {
-            if (existsAsFile ("Factory/Default"))
-                key = "Factory/Default";
+            if (existsAsFile (talve::state::defaultPresetKey))
+                key = talve::state::defaultPresetKey;
             else if (existsAsFile ("Default"))
                 key = "Default";
             else
