@@ -1,13 +1,17 @@
 // Hosts save and restore their projects on their own thread while the editor switches,
-// copies and pastes slots on the message thread. Run under ThreadSanitizer too
-// (scripts/sanitize.sh thread).
+// copies and pastes slots and loads presets on the message thread. Run under
+// ThreadSanitizer too (scripts/sanitize.sh thread).
+
+#include "PresetManagerFixture.h"
 
 #include "core/BrelkTalveAudioProcessor.h"
 #include "support/StateBlobs.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -26,6 +30,23 @@ float savedDrive (const juce::MemoryBlock& hostState, const char* slotTag)
     const auto state = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
     const auto* drive = state != nullptr ? state->getChildByAttribute ("id", "talveDrive") : nullptr;
     return drive != nullptr ? (float) drive->getDoubleAttribute ("value", -1.0) : -1.0f;
+}
+
+juce::String savedAttribute (const juce::MemoryBlock& hostState, const char* name)
+{
+    const auto root = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    return root != nullptr ? root->getStringAttribute (name) : juce::String();
+}
+
+// A slot state whose drive is the given value, everything else as the live state has it.
+juce::MemoryBlock stateWithDrive (BrelkTalveAudioProcessor& p, float drive)
+{
+    const auto before = realValue (p, "talveDrive");
+    setReal (p, "talveDrive", drive);
+    juce::MemoryBlock blob;
+    p.captureCurrentState (blob);
+    setReal (p, "talveDrive", before);
+    return blob;
 }
 
 TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlots)
@@ -82,5 +103,94 @@ TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlot
     EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 2.0f);
     p.selectSlotB();
     EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 8.0f);
+}
+
+// A paste or reset stores the state and then the key; a save between the two would
+// pair one paste's state with the other's key.
+TEST (SlotConcurrency, HostSavesNeverSeeAStoredStateWithAnotherStatesKey)
+{
+    BrelkTalveAudioProcessor p;
+    const auto three = stateWithDrive (p, 3.0f), seven = stateWithDrive (p, 7.0f);
+    const std::vector<float> baseline (13, 0.5f);
+    ASSERT_TRUE (p.getSlotModel().storeSlot (1, three, "User/Three", false, true, baseline));
+
+    std::atomic<bool> done { false };
+    std::atomic<int> saves { 0 }, mismatched { 0 };
+
+    std::thread host (
+        [&]
+        {
+            while (! done.load())
+            {
+                juce::MemoryBlock saved;
+                p.getStateInformation (saved);
+                const auto key = savedAttribute (saved, "slotPresetB");
+                const auto drive = savedDrive (saved, "STATE_B");
+                if (! (key == "User/Three" ? juce::exactlyEqual (drive, 3.0f) : juce::exactlyEqual (drive, 7.0f)))
+                    ++mismatched;
+                ++saves;
+            }
+        });
+
+    for (int i = 0; i < 2000 || saves.load() < 50; ++i)
+    {
+        const auto odd = i % 2 != 0;
+        p.getSlotModel().storeSlot (1, odd ? seven : three, odd ? "User/Seven" : "User/Three", false, true, baseline);
+    }
+
+    done = true;
+    host.join();
+    EXPECT_EQ (mismatched.load(), 0) << "of " << saves.load() << " saves";
+}
+
+// A preset load replaces the parameters and then gives the slot the preset's key and
+// baseline; a host save in between would store the preset's values as unsaved changes
+// to the old preset. The save waits for the load instead.
+TEST (SlotConcurrency, AHostSaveDuringAPresetLoadWaitsForTheWholeLoad)
+{
+    TempFolder home;
+    const ScopedHome scopedHome (home.folder);
+    BrelkTalveAudioProcessor p;
+    const auto file = home / ".config/zuvrik/TALVE/Presets/User/Hot.zuv";
+    writeText (file, defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\""));
+
+    // Once the load has started moving parameters, the host saves on its own thread.
+    struct SaveDuringLoad : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit SaveDuringLoad (BrelkTalveAudioProcessor& processor) : p (processor) {}
+
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (host.joinable())
+                return;
+
+            host = std::thread (
+                [this]
+                {
+                    p.getStateInformation (saved);
+                    finished = true;
+                });
+
+            // Time enough for a save that does not wait to finish inside the load.
+            for (int i = 0; i < 200 && ! finished.load(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        BrelkTalveAudioProcessor& p;
+        std::thread host;
+        juce::MemoryBlock saved;
+        std::atomic<bool> finished { false };
+    } saveDuringLoad { p };
+
+    p.apvts.addParameterListener ("talveDrive", &saveDuringLoad);
+    const auto loaded = p.presetManager->loadPresetFile (file);
+    p.apvts.removeParameterListener ("talveDrive", &saveDuringLoad);
+    ASSERT_TRUE (saveDuringLoad.host.joinable());
+    saveDuringLoad.host.join();
+
+    ASSERT_TRUE (loaded);
+    EXPECT_EQ (savedAttribute (saveDuringLoad.saved, "slotPresetA"), "User/Hot");
+    EXPECT_EQ (savedAttribute (saveDuringLoad.saved, "slotDirtyA"), "0");
+    EXPECT_FLOAT_EQ (savedDrive (saveDuringLoad.saved, "STATE_A"), 9.5f);
 }
 } // namespace
