@@ -7,6 +7,7 @@
 #include "state/PresetManager.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -37,10 +38,12 @@ const char* const rawParamIDs[] = { id::inputGain, id::talveDrive, id::talveSwit
                                     id::msDelayForPhase, id::globalMix };
 
 // Slot change tracking, in bit order.
-const juce::StringArray trackedIDs { id::inputGain, id::talveDrive, id::talveSwitch, id::talveLevel,
-                                     id::outputGain, id::limiterButton, id::channelMode, id::hpfHz,
-                                     id::lpfHz, id::filterButton, id::wetPolarity, id::msDelayForPhase,
-                                     id::globalMix };
+const char* const trackedIDs[] = { id::inputGain, id::talveDrive, id::talveSwitch, id::talveLevel,
+                                   id::outputGain, id::limiterButton, id::channelMode, id::hpfHz,
+                                   id::lpfHz, id::filterButton, id::wetPolarity, id::msDelayForPhase,
+                                   id::globalMix };
+
+juce::StringArray trackedParameterIDs() { return juce::StringArray (trackedIDs, (int) std::size (trackedIDs)); }
 
 constexpr double lowestRate = 8000.0;
 constexpr double fallbackRate = 44100.0;
@@ -84,10 +87,10 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "TALVEParamsV1", talve::params::createParameterLayout()),
-      slots (apvts, trackedIDs, { [this]
-                                  { postChange(); },
-                                  [this]
-                                  { postRateCheck(); } })
+      slots (apvts, trackedParameterIDs(), { [this]
+                                             { postChange(); },
+                                             [this]
+                                             { postRateCheck(); } })
 {
     apvts.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
 

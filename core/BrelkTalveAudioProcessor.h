@@ -103,7 +103,6 @@ public:
     juce::uint32 getSlotDirtyMask (int slot) const noexcept { return slots.getSlotDirtyMask (slot); }
     bool areUiShortcutsEnabled() const noexcept { return (uiShortcutsEnabled.load() & 1) != 0; }
 
-    static constexpr int maxSuppressWindowMs = talve::state::SlotModel::maxSuppressWindowMs;
     bool isDirtySuppressionActive() const noexcept { return slots.isDirtySuppressionActive(); }
 
 public:

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace
@@ -49,6 +50,47 @@ juce::MemoryBlock stateWithDrive (BrelkTalveAudioProcessor& p, float drive)
     return blob;
 }
 
+// A host on its own thread that saves the project until stopped, counting the saves
+// that fail isWhole, and reloads every reloadEvery-th save (none when it is 0).
+struct SavingHost
+{
+    SavingHost (BrelkTalveAudioProcessor& processor, int reloadEvery,
+                std::function<bool (const juce::MemoryBlock&)> isWhole)
+        : thread ([this, &processor, reloadEvery, isWhole]
+                  { run (processor, reloadEvery, isWhole); })
+    {
+    }
+
+    void run (BrelkTalveAudioProcessor& processor, int reloadEvery,
+              const std::function<bool (const juce::MemoryBlock&)>& isWhole)
+    {
+        while (! done.load())
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            if (! isWhole (saved))
+                ++broken;
+
+            const auto count = ++saves;
+            if (reloadEvery > 0 && count % reloadEvery == 0)
+                processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        }
+    }
+
+    ~SavingHost() { stop(); }
+
+    void stop()
+    {
+        done = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> done { false };
+    std::atomic<int> saves { 0 }, broken { 0 };
+    std::thread thread;
+};
+
 TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlots)
 {
     BrelkTalveAudioProcessor p;
@@ -57,27 +99,15 @@ TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlot
     setReal (p, "talveDrive", 8.0f);
     p.selectSlotA();
 
-    std::atomic<bool> done { false };
-    std::atomic<int> saves { 0 }, merged { 0 };
+    // Every few saves the host reloads its project, as on undo.
+    SavingHost host (p, 4,
+                     [] (const juce::MemoryBlock& saved)
+                     {
+                         return juce::exactlyEqual (savedDrive (saved, "STATE_A"), 2.0f)
+                                && juce::exactlyEqual (savedDrive (saved, "STATE_B"), 8.0f);
+                     });
 
-    std::thread host (
-        [&]
-        {
-            while (! done.load())
-            {
-                juce::MemoryBlock saved;
-                p.getStateInformation (saved);
-                const auto a = savedDrive (saved, "STATE_A"), b = savedDrive (saved, "STATE_B");
-                if (! juce::exactlyEqual (a, 2.0f) || ! juce::exactlyEqual (b, 8.0f))
-                    ++merged;
-
-                // Every few saves the host reloads its project, as on undo.
-                if (++saves % 4 == 0)
-                    p.setStateInformation (saved.getData(), (int) saved.getSize());
-            }
-        });
-
-    for (int i = 0; i < 400 || saves.load() < 50; ++i)
+    for (int i = 0; i < 400 || host.saves.load() < 50; ++i)
     {
         if (i % 2 == 0)
             p.selectSlotB();
@@ -95,10 +125,8 @@ TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlot
                        { p.getSlotBaseline (slot).begin(), p.getSlotBaseline (slot).end() });
     }
 
-    done = true;
-    host.join();
-
-    EXPECT_EQ (merged.load(), 0) << "of " << saves.load() << " saves";
+    host.stop();
+    EXPECT_EQ (host.broken.load(), 0) << "of " << host.saves.load() << " saves";
     p.selectSlotA();
     EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 2.0f);
     p.selectSlotB();
@@ -114,33 +142,23 @@ TEST (SlotConcurrency, HostSavesNeverSeeAStoredStateWithAnotherStatesKey)
     const std::vector<float> baseline (13, 0.5f);
     ASSERT_TRUE (p.getSlotModel().storeSlot (1, three, "User/Three", false, true, baseline));
 
-    std::atomic<bool> done { false };
-    std::atomic<int> saves { 0 }, mismatched { 0 };
+    SavingHost host (p, 0,
+                     [] (const juce::MemoryBlock& saved)
+                     {
+                         const auto drive = savedDrive (saved, "STATE_B");
+                         return savedAttribute (saved, "slotPresetB") == "User/Three"
+                                    ? juce::exactlyEqual (drive, 3.0f)
+                                    : juce::exactlyEqual (drive, 7.0f);
+                     });
 
-    std::thread host (
-        [&]
-        {
-            while (! done.load())
-            {
-                juce::MemoryBlock saved;
-                p.getStateInformation (saved);
-                const auto key = savedAttribute (saved, "slotPresetB");
-                const auto drive = savedDrive (saved, "STATE_B");
-                if (! (key == "User/Three" ? juce::exactlyEqual (drive, 3.0f) : juce::exactlyEqual (drive, 7.0f)))
-                    ++mismatched;
-                ++saves;
-            }
-        });
-
-    for (int i = 0; i < 2000 || saves.load() < 50; ++i)
+    for (int i = 0; i < 2000 || host.saves.load() < 50; ++i)
     {
         const auto odd = i % 2 != 0;
         p.getSlotModel().storeSlot (1, odd ? seven : three, odd ? "User/Seven" : "User/Three", false, true, baseline);
     }
 
-    done = true;
-    host.join();
-    EXPECT_EQ (mismatched.load(), 0) << "of " << saves.load() << " saves";
+    host.stop();
+    EXPECT_EQ (host.broken.load(), 0) << "of " << host.saves.load() << " saves";
 }
 
 // A preset load replaces the parameters and then gives the slot the preset's key and

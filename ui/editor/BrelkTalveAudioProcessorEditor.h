@@ -147,7 +147,7 @@ public:
     bool cachedSlotDirty[2] { false, false };
     float cachedSlotBaseline[2][13] {};
     bool cachedSlotHasBaseline[2] { false, false };
-    juce::RangedAudioParameter* trackedParamPtrs[13] {};
+    juce::RangedAudioParameter* trackedParamPtrs[BrelkTalveAudioProcessor::numTrackedParameters] {};
     juce::RangedAudioParameter* bypassParam = nullptr;
     juce::RangedAudioParameter* filterPlacementParam = nullptr;
     juce::RangedAudioParameter* polarityParam = nullptr;
