@@ -62,6 +62,9 @@ public:
     LilvState* stateFromText (const std::string& text);
     LV2_URID_Map* getMap() { return &uridMap; }
 
+    // The plug-in instance's own handle, which a host hands its UI through instance access.
+    LV2_Handle instanceHandle() const { return instance != nullptr ? lilv_instance_get_handle (instance) : nullptr; }
+
 private:
     static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri);
     static const char* unmapUri (LV2_URID_Unmap_Handle handle, LV2_URID urid);

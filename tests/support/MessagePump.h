@@ -17,3 +17,14 @@ inline void pumpMessages (int milliseconds)
         if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
+
+// Runs the message loop until the condition holds or the time is up (generous, since
+// a loaded or instrumented machine delays timers); returns the condition.
+template <typename Condition>
+bool pumpUntil (Condition condition, int maxMilliseconds = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
+    while (! condition() && (juce::int32) (end - juce::Time::getMillisecondCounter()) > 0)
+        pumpMessages (5);
+    return condition();
+}

@@ -375,7 +375,7 @@ TEST (NestedDialogs, ADialogOpenedFromAResultTakesTheDarkness)
     settle();
 
     first->requestCloseAsync (1);
-    settle (20);
+    pumpMessages (20); // mid-fade
 
     ASSERT_NE (nullptr, second.host);
     EXPECT_TRUE (second.host->holdsTheDim());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FadeWait.h"
 #include "TestDialogOwner.h"
 #include "support/MessagePump.h"
 #include "ui/dialogs/DialogFactory.h"
@@ -52,8 +53,8 @@ inline void openProbe (TestDialogOwner& owner, Opened& opened, bool confirmsOnRe
         { opened.results.push_back (result); });
 }
 
-// Lets posted calls run and fades finish (250 ms each, with room to spare).
-inline void settle (int ms = 400) { pumpMessages (ms); }
+// Lets posted calls run and fades finish.
+inline void settle (int ms = 400) { settleFades (ms); }
 
 // The newest open host of the owner, as the dialog factory left it.
 inline ZuvDialog::EmbeddedDialogHost* newestHost (TestDialogOwner& owner)

@@ -26,7 +26,12 @@ struct DialogWindow : ::testing::Test
         before = owner.createComponentSnapshot (owner.getLocalBounds());
     }
 
-    ~DialogWindow() override { owner.removeFromDesktop(); }
+    ~DialogWindow() override
+    {
+        // The pointer leaves for a corner: the next test's buttons open where it was clicked.
+        mouse ({ 1.0f, 1.0f }, {});
+        owner.removeFromDesktop();
+    }
 
     juce::ComponentPeer& peer() { return *owner.getPeer(); }
 
@@ -42,7 +47,7 @@ struct DialogWindow : ::testing::Test
         const auto at = owner.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
         mouse (at, {});
         mouse (at, juce::ModifierKeys::leftButtonModifier);
-        settle (30);
+        pumpMessages (30);
         mouse (at, {});
     }
 
@@ -173,7 +178,7 @@ TEST_F (DialogWindow, ConfirmWithTwoButtonsCancelsOnEscapeAndSwallowsKeysWhileCl
     EXPECT_EQ (juce::String ("DELETE"), content->confirmButton.getButtonText());
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
-    settle (40);
+    pumpMessages (40); // mid-fade
     EXPECT_EQ (std::vector<int> { 0 }, results);
     ASSERT_TRUE (newestHost (owner) == nullptr || newestHost (owner)->isClosing());
 

@@ -22,17 +22,6 @@ inline float parameterValue (BrelkTalveAudioProcessor& p, const char* id)
     return parameter->convertFrom0to1 (parameter->getValue());
 }
 
-// Runs the message loop until the condition holds or the time is up (generous, since
-// a loaded machine delays timers); returns the condition.
-template <typename Condition>
-bool pumpUntil (Condition condition, int maxMilliseconds = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
-    while (! condition() && (juce::int32) (end - juce::Time::getMillisecondCounter()) > 0)
-        pumpMessages (5);
-    return condition();
-}
-
 // A processor and its editor; the editor's timer is stopped so a test ticks it by hand.
 struct EditorFixture : ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 #include "ui/dialogs/BareDisplay.h"
+#include "ui/dialogs/FadeWait.h"
 #include "ui/dialogs/PresetCalloutContent.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
@@ -95,7 +96,7 @@ struct PresetEditorWindow : ::testing::Test
                                                 { return b.getName().equalsIgnoreCase (buttonName) && b.isShowing(); });
         ASSERT_NE (button, nullptr) << "no button " << buttonName;
         click (*button);
-        pumpMessages (350); // the closing fade
+        dialogTest::settleFades (350); // the closing fade
     }
 
     juce::TextEditor* nameField()
@@ -108,7 +109,7 @@ struct PresetEditorWindow : ::testing::Test
     void saveAs (const juce::String& typed)
     {
         editor->doSavePreset();
-        pumpMessages (300);
+        dialogTest::settleFades (300);
         ASSERT_TRUE (showsText ("Save Preset"));
         ASSERT_NE (nameField(), nullptr);
         nameField()->setText (typed);
@@ -139,7 +140,7 @@ TEST_F (PresetEditorWindow, SavesANewPresetUnderItsCleanedNameAndLoadsIt)
     setParameter ("talveDrive", 7.0f);
 
     editor->doSavePreset();
-    pumpMessages (300);
+    dialogTest::settleFades (300);
     ASSERT_NE (nameField(), nullptr);
     EXPECT_EQ (nameField()->getText(), "My Preset"); // proposed while the slot holds Factory/Default
     EXPECT_TRUE (showsText ("Enter a name for the new preset"));
@@ -158,7 +159,7 @@ TEST_F (PresetEditorWindow, SavesANewPresetUnderItsCleanedNameAndLoadsIt)
 
     // Saving again proposes the user preset's own name.
     editor->doSavePreset();
-    pumpMessages (300);
+    dialogTest::settleFades (300);
     EXPECT_EQ (nameField()->getText(), "My Lead");
     answer ("CANCEL");
     EXPECT_EQ (userFileCount(), 1);
@@ -225,14 +226,14 @@ TEST_F (PresetEditorWindow, DeletingAsksAndDeletesOnlyOnDelete)
     ASSERT_EQ (activeKey(), "User/Doomed");
 
     editor->confirmAndDeleteCurrent();
-    pumpMessages (300);
+    dialogTest::settleFades (300);
     EXPECT_TRUE (showsText ("Delete Preset"));
     EXPECT_TRUE (showsText ("Are you sure you want to permanently delete\n\"Doomed\"?"));
     answer ("Cancel");
     EXPECT_TRUE (userFile ("Doomed.zuv").existsAsFile());
 
     editor->confirmAndDeleteCurrent();
-    pumpMessages (300);
+    dialogTest::settleFades (300);
     answer ("Delete");
     EXPECT_FALSE (userFile ("Doomed.zuv").exists());
     EXPECT_EQ (activeKey(), "Factory/Default");
@@ -246,7 +247,7 @@ TEST_F (PresetEditorWindow, DeletingAPresetWhoseFileVanishedSucceeds)
     userFile ("Gone.zuv").deleteFile();
 
     editor->confirmAndDeleteCurrent();
-    pumpMessages (300);
+    dialogTest::settleFades (300);
     answer ("Delete");
     EXPECT_EQ (activeKey(), "Factory/Default");
     EXPECT_EQ (editor->getOpenDialogCount(), 0); // no failure message
@@ -259,14 +260,14 @@ TEST_F (PresetEditorWindow, DeleteDeletesThePresetTheQuestionNamedAfterASlotSwit
     ASSERT_EQ (activeKey(), "User/Asked");
 
     editor->confirmAndDeleteCurrent();
-    pumpMessages (300);
+    dialogTest::settleFades (300);
 
     // Behind the question the host switches to slot B, which holds another user preset.
     userFile ("Other.zuv").replaceWithData (readBytes (userFile ("Asked.zuv")).getData(), readBytes (userFile ("Asked.zuv")).getSize());
     processor->selectSlotB();
     processor->setSlotPreset (1, "User/Other");
-    pumpMessages (100);
-    ASSERT_EQ (editor->activeSlotIndex, 1);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return editor->activeSlotIndex == 1; }));
     ASSERT_EQ (activeKey(), "User/Other");
 
     answer ("Delete");
@@ -287,7 +288,7 @@ TEST_F (PresetEditorWindow, FactoryAndEmptyKeysAreNotDeleted)
     {
         editor->cachedSlotKeys[editor->activeSlotIndex] = key;
         editor->confirmAndDeleteCurrent();
-        pumpMessages (300);
+        dialogTest::settleFades (300);
         EXPECT_TRUE (showsText (message)) << key;
         answer ("OK");
     }
@@ -306,7 +307,7 @@ TEST_F (PresetEditorWindow, AFailedLoadShowsWhyAndKeepsTheKey)
     for (const auto* key : { "User/Missing", "User/Upper.ZUV" })
     {
         editor->loadPresetByName (key);
-        pumpMessages (300);
+        dialogTest::settleFades (300);
         EXPECT_TRUE (showsText ("Preset not loaded")) << key;
         EXPECT_TRUE (showsText ("We couldn't load this preset. Please try again.")) << key;
         answer ("OK");
@@ -406,9 +407,8 @@ TEST_F (PresetEditorWindow, MenuOpensOnAClickOnTheNameAndLoadsTheClickedRow)
     EXPECT_EQ (content->list.hoverRow, 2);
 
     clickAt (rowCentre);
-    pumpMessages (100);
-
-    EXPECT_EQ (activeKey(), "Factory/808 On Fire");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return activeKey() == "Factory/808 On Fire"; }));
     EXPECT_EQ (processor->getSlotPreset (0), "Factory/808 On Fire");
     EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
 

@@ -1,0 +1,228 @@
+#include "Lv2Host.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <thread>
+
+// After GoogleTest: Xlib defines macros (Bool, None) that clash with its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// The plug-in's X11 UI opened the way an LV2 host opens it: found through the bundle's
+// description, instantiated inside a host window with instance access, driven by idle
+// calls while audio runs and parameters move, then closed.
+namespace
+{
+const std::string pluginUri = "urn:zuvrik:talve";
+
+struct HostWindow
+{
+    Display* display = XOpenDisplay (nullptr);
+    Window window = 0;
+
+    HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, 640, 640, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    // The single child window the UI put into the host window, or 0.
+    Window onlyChild() const
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        const Window child = count == 1 ? children[0] : 0;
+        if (children != nullptr)
+            XFree (children);
+        return child;
+    }
+
+    // How many different colours a window shows: a painted editor has many, an empty window one.
+    int distinctColours (Window w, int width, int height) const
+    {
+        XImage* image = XGetImage (display, w, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        std::set<unsigned long> colours;
+        for (int y = 0; y < height; y += 4)
+            for (int x = 0; x < width; x += 4)
+                colours.insert (XGetPixel (image, x, y));
+        XDestroyImage (image);
+        return (int) colours.size();
+    }
+};
+
+struct SizeRequests
+{
+    int width = 0, height = 0, calls = 0;
+
+    static int resize (LV2UI_Feature_Handle handle, int width, int height)
+    {
+        auto& self = *static_cast<SizeRequests*> (handle);
+        self.width = width;
+        self.height = height;
+        ++self.calls;
+        return 0;
+    }
+};
+
+// The UI's binary and URI as the bundle describes them.
+struct UiDescription
+{
+    std::string uri, binary;
+    bool isX11 = false;
+};
+
+UiDescription describeUi (const std::string& bundle)
+{
+    UiDescription result;
+    LilvWorld* world = lilv_world_new();
+    std::string bundleUri = "file://" + bundle + "/";
+    LilvNode* bundleNode = lilv_new_uri (world, bundleUri.c_str());
+    lilv_world_load_bundle (world, bundleNode);
+    LilvNode* uri = lilv_new_uri (world, pluginUri.c_str());
+    if (const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri))
+    {
+        LilvUIs* uis = lilv_plugin_get_uis (plugin);
+        LilvNode* x11 = lilv_new_uri (world, LV2_UI__X11UI);
+        LILV_FOREACH (uis, i, uis)
+        {
+            const LilvUI* ui = lilv_uis_get (uis, i);
+            result.uri = lilv_node_as_uri (lilv_ui_get_uri (ui));
+            result.isX11 = lilv_ui_is_a (ui, x11);
+            if (char* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr))
+            {
+                result.binary = path;
+                lilv_free (path);
+            }
+        }
+        lilv_node_free (x11);
+        lilv_uis_free (uis);
+    }
+    lilv_node_free (uri);
+    lilv_node_free (bundleNode);
+    lilv_world_free (world);
+    return result;
+}
+
+void fillNoise (Lv2Host& host, int length, unsigned& seed)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            host.inputChannel (c)[i] = 0.5f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+        }
+}
+} // namespace
+
+TEST (Lv2Ui, OpensInAHostWindowWhileAudioRunsAndClosesCleanly)
+{
+    HostWindow hostWindow;
+    ASSERT_NE (hostWindow.display, nullptr) << "needs an X display";
+
+    const auto description = describeUi (TALVE_LV2_BUNDLE);
+    ASSERT_FALSE (description.binary.empty());
+    EXPECT_TRUE (description.isX11);
+
+    Lv2Host host (TALVE_LV2_BUNDLE, pluginUri);
+    ASSERT_TRUE (host.isLoaded());
+    ASSERT_TRUE (host.instantiate (48000.0, 256));
+    host.activate();
+
+    void* library = dlopen (description.binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    auto* getDescriptor = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
+    ASSERT_NE (getDescriptor, nullptr);
+    const LV2UI_Descriptor* descriptor = getDescriptor (0);
+    ASSERT_NE (descriptor, nullptr);
+    EXPECT_EQ (std::string (descriptor->URI), description.uri);
+
+    SizeRequests sizes;
+    LV2UI_Resize resize { &sizes, &SizeRequests::resize };
+    const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, host.instanceHandle() };
+    const LV2_Feature parent { LV2_UI__parent, reinterpret_cast<void*> (hostWindow.window) };
+    const LV2_Feature map { LV2_URID__map, host.getMap() };
+    const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+    const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+    const LV2_Feature* features[] = { &instanceAccess, &parent, &map, &resizeFeature, &idleFeature, nullptr };
+
+    int written = 0;
+    const auto write = [] (LV2UI_Controller controller, uint32_t, uint32_t, uint32_t, const void*)
+    { ++*static_cast<int*> (controller); };
+
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = descriptor->instantiate (descriptor, pluginUri.c_str(), TALVE_LV2_BUNDLE, write, &written,
+                                               &widget, features);
+    ASSERT_NE (ui, nullptr);
+    EXPECT_NE (widget, nullptr);
+
+    auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    ASSERT_NE (idle, nullptr);
+
+    // Half a second of a host's life: audio in blocks, automation, idle calls for the UI.
+    unsigned seed = 1;
+    for (int round = 0; round < 50; ++round)
+    {
+        fillNoise (host, 256, seed);
+        host.setParameter (pluginUri + ":talveDrive", (float) (round % 11));
+        host.setParameter (pluginUri + ":bypassOn", round % 20 < 10 ? 0.0f : 1.0f);
+        host.writePendingMessages();
+        host.run (256);
+        idle->idle (ui);
+        XSync (hostWindow.display, False);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    EXPECT_GE (sizes.calls, 1);
+    EXPECT_EQ (sizes.width, 512);
+    EXPECT_EQ (sizes.height, 528);
+
+    const Window child = hostWindow.onlyChild();
+    ASSERT_NE (child, 0u);
+    EXPECT_EQ ((Window) reinterpret_cast<uintptr_t> (widget), child);
+    XWindowAttributes attributes {};
+    ASSERT_NE (XGetWindowAttributes (hostWindow.display, child, &attributes), 0);
+    EXPECT_EQ (attributes.width, 512);
+    EXPECT_EQ (attributes.height, 528);
+    EXPECT_EQ (attributes.map_state, IsViewable);
+    EXPECT_GT (hostWindow.distinctColours (child, attributes.width, attributes.height), 20);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        fillNoise (host, 256, seed);
+        host.run (256);
+        const auto* out = host.outputChannel (0);
+        for (int s = 0; s < 256; ++s)
+            ASSERT_TRUE (std::isfinite (out[s]));
+    }
+
+    descriptor->cleanup (ui);
+    XSync (hostWindow.display, False);
+    EXPECT_EQ (hostWindow.onlyChild(), 0u);
+
+    // The plug-in goes on after its UI has gone, as when a host closes the editor.
+    fillNoise (host, 256, seed);
+    host.run (256);
+    EXPECT_TRUE (std::isfinite (host.outputChannel (1)[255]));
+    dlclose (library);
+}
