@@ -88,7 +88,8 @@ public:
     };
 
     // Applies the active slot's state, then takes keys, baselines, masks, flags and stored
-    // states from restored. False, and nothing changed, when the state cannot be applied.
+    // states from restored (the states are moved out of it). False, and nothing changed,
+    // when the state cannot be applied.
     bool restoreSlots (std::array<RestoredSlot, 2>& restored, int active);
 
     //==============================================================================
