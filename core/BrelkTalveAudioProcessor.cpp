@@ -3,9 +3,11 @@
 #include "core/ChainConstants.h"
 #include "core/ParameterLayout.h"
 #include "core/Rounding.h"
+#include "state/HostState.h"
 #include "state/PresetManager.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -40,6 +42,8 @@ const char* const trackedIDs[] = { id::inputGain, id::talveDrive, id::talveSwitc
                                    id::outputGain, id::limiterButton, id::channelMode, id::hpfHz,
                                    id::lpfHz, id::filterButton, id::wetPolarity, id::msDelayForPhase,
                                    id::globalMix };
+
+juce::StringArray trackedParameterIDs() { return juce::StringArray (trackedIDs, (int) std::size (trackedIDs)); }
 
 constexpr double lowestRate = 8000.0;
 constexpr double fallbackRate = 44100.0;
@@ -82,7 +86,11 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "TALVEParamsV1", talve::params::createParameterLayout())
+      apvts (*this, nullptr, "TALVEParamsV1", talve::params::createParameterLayout()),
+      slots (apvts, trackedParameterIDs(), { [this]
+                                             { postChange(); },
+                                             [this]
+                                             { postRateCheck(); } })
 {
     apvts.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
 
@@ -94,26 +102,23 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
     }
     parametersReady = allFound;
 
-    for (size_t i = 0; i < trackedParams.size(); ++i)
-    {
-        trackedParamIDs[i] = trackedIDs[i];
-        trackedParams[i] = apvts.getParameter (trackedParamIDs[i]);
-    }
-
-    for (auto& paramID : trackedParamIDs)
+    for (auto& paramID : slots.getTrackedParameterIDs())
         apvts.addParameterListener (paramID, this);
 
     // JUCE's listener list sizes its iterator storage on its first call, on
     // whichever thread makes it; make that call here rather than on the audio thread
     // when a host first automates the parameter.
-    for (auto* param : trackedParams)
+    for (auto* param : slots.getTrackedParameters())
         if (param != nullptr)
             param->sendValueChangedMessageToListeners (param->getValue());
 
     presetManager = std::make_unique<PresetManager> (
-        apvts, "TALVE", &isApplyingState,
-        [this] (int ms) { suppressDirtyTracking (ms); },
-        [this] (const juce::String& presetKey) { presetLoaded (presetKey); });
+        apvts, "TALVE", &slots.applyingStateFlag(),
+        [this] (int ms)
+        { suppressDirtyTracking (ms); },
+        [this] (const juce::String& presetKey)
+        { presetLoaded (presetKey); },
+        &slots.getOperationLock());
 
     meters.reset();
 
@@ -125,7 +130,7 @@ BrelkTalveAudioProcessor::~BrelkTalveAudioProcessor()
 {
     stopMessageThreadCallbacks();
 
-    for (auto& paramID : trackedParamIDs)
+    for (auto& paramID : slots.getTrackedParameterIDs())
         if (paramID.isNotEmpty())
             apvts.removeParameterListener (paramID, this);
 }
@@ -172,6 +177,17 @@ bool BrelkTalveAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
     const auto input = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainInputChannelSet();
     return input == output;
+}
+
+//==============================================================================
+void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    talve::state::HostState (slots, uiShortcutsEnabled).write (destData);
+}
+
+void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    talve::state::HostState (slots, uiShortcutsEnabled).read (data, sizeInBytes);
 }
 
 //==============================================================================
@@ -237,11 +253,7 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
 
     if (! firstPrepareDone)
     {
-        const juce::ScopedLock operation (slotOperationLock);
-        const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        auto& inactive = slotStateBlob[isStateA ? 1 : 0];
-        if (inactive.isEmpty())
-            captureCurrentState (inactive);
+        slots.fillEmptyInactiveSlot();
         firstPrepareDone = true;
     }
 
@@ -304,7 +316,7 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     pollPlayHead (n);
     const auto p = readBlockParameters();
 
-    if (isApplyingState.load())
+    if (slots.isApplyingState())
     {
         passThrough (buffer, ch, p);
         return;

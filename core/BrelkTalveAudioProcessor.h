@@ -6,7 +6,7 @@
 #include "core/MessageThreadPoller.h"
 #include "core/PedalStage.h"
 #include "core/PhaseAlignStage.h"
-#include "state/SlotFormat.h"
+#include "state/SlotModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -27,7 +27,7 @@ class BrelkTalveAudioProcessor : public juce::AudioProcessor,
 {
 public:
     static constexpr int numParameters = 14;
-    static constexpr int numTrackedParameters = 13;
+    static constexpr int numTrackedParameters = talve::state::SlotModel::numTrackedParameters;
 
     BrelkTalveAudioProcessor();
     ~BrelkTalveAudioProcessor() override;
@@ -63,70 +63,47 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     //==============================================================================
-    // Slots (A is 0, B is 1; any slot argument above 0 names B)
-    void captureCurrentState (juce::MemoryBlock& out);
-    bool getSlotState (int slot, juce::MemoryBlock& out);
-    bool setSlotState (int slot, const juce::MemoryBlock& blob);
+    // Slots (A is 0, B is 1; any slot argument above 0 names B). The slot model does the
+    // work under its one operation lock; these keep the processor's names for callers.
+    talve::state::SlotModel& getSlotModel() noexcept { return slots; }
+    const talve::state::SlotModel& getSlotModel() const noexcept { return slots; }
+
+    void captureCurrentState (juce::MemoryBlock& out) { slots.captureCurrentState (out); }
+    bool getSlotState (int slot, juce::MemoryBlock& out) { return slots.getSlotState (slot, out); }
+    bool setSlotState (int slot, const juce::MemoryBlock& blob) { return slots.setSlotState (slot, blob); }
     void setSlotInfo (int slot, const juce::String& presetKey, bool dirty, bool hasBaseline,
-                      const std::vector<float>& baseline);
-    void setSlotPreset (int slot, const juce::String& presetKey);
-    juce::String getSlotPreset (int slot) const;
-    static bool isValidStateBlob (const void* data, size_t size);
-    static bool isValidStateBlob (const juce::MemoryBlock& blob) { return isValidStateBlob (blob.getData(), blob.getSize()); }
-    void captureSlotBaseline (int slot);
-    bool copySlot (int fromSlot, int toSlot);
-    void selectSlotA();
-    void selectSlotB();
-    bool applyStateBlob (const juce::MemoryBlock& blob);
-    bool applyStateBlobSuppressed (const juce::MemoryBlock& blob);
-    juce::String formatSlotBaseline (int slot) const;
+                      const std::vector<float>& baseline)
+    {
+        slots.setSlotInfo (slot, presetKey, dirty, hasBaseline, baseline);
+    }
+    void setSlotPreset (int slot, const juce::String& presetKey) { slots.setSlotPreset (slot, presetKey); }
+    juce::String getSlotPreset (int slot) const { return slots.getSlotPreset (slot); }
+    static bool isValidStateBlob (const void* data, size_t size) { return talve::state::SlotModel::isValidStateBlob (data, size); }
+    static bool isValidStateBlob (const juce::MemoryBlock& blob) { return talve::state::SlotModel::isValidStateBlob (blob); }
+    void captureSlotBaseline (int slot) { slots.captureSlotBaseline (slot); }
+    bool copySlot (int fromSlot, int toSlot) { return slots.copySlot (fromSlot, toSlot); }
+    void selectSlotA() { slots.selectSlotA(); }
+    void selectSlotB() { slots.selectSlotB(); }
+    bool applyStateBlob (const juce::MemoryBlock& blob) { return slots.applyStateBlob (blob); }
+    bool applyStateBlobSuppressed (const juce::MemoryBlock& blob) { return slots.applyStateBlobSuppressed (blob); }
+    juce::String formatSlotBaseline (int slot) const { return slots.formatSlotBaseline (slot); }
 
     // The preset manager's callbacks around a preset load.
-    void suppressDirtyTracking (int ms);
-    void presetLoaded (const juce::String& presetKey);
-
-    // One slot as read from a host state blob.
-    struct SlotRestoreResult
-    {
-        juce::MemoryBlock state;
-        juce::String presetKey;
-        std::array<float, numTrackedParameters> baseline {};
-        juce::uint32 mask = 0;
-        bool dirty = false;
-        bool ok = false;
-    };
-    SlotRestoreResult restoreSlotFromStateXml (int slot, const juce::XmlElement& root);
+    void suppressDirtyTracking (int ms) { slots.suppressDirtyTracking (ms); }
+    void presetLoaded (const juce::String& presetKey) { slots.presetLoaded (presetKey); }
 
     // Reads for the editor's refresh: atomics, or one short hold of the key lock.
-    bool isSlotAActive() const noexcept { return isStateA.load(); }
-    int getActiveSlot() const noexcept { return activeSlot(); }
-    int getStateGeneration() const noexcept { return stateGeneration.load(); }
-    std::array<juce::String, 2> getSlotPresets() const;
-    bool isSlotDirty (int slot) const noexcept { return slotDirty[(size_t) slotIndex (slot)].load(); }
-    bool slotHasBaselineValues (int slot) const noexcept { return slotHasBaseline[(size_t) slotIndex (slot)].load(); }
-    std::array<float, numTrackedParameters> getSlotBaseline (int slot) const noexcept;
-    juce::uint32 getSlotDirtyMask (int slot) const noexcept { return slotDirtyMask[(size_t) slotIndex (slot)].load(); }
+    bool isSlotAActive() const noexcept { return slots.isSlotAActive(); }
+    int getActiveSlot() const noexcept { return slots.getActiveSlot(); }
+    int getStateGeneration() const noexcept { return slots.getStateGeneration(); }
+    std::array<juce::String, 2> getSlotPresets() const { return slots.getSlotPresets(); }
+    bool isSlotDirty (int slot) const noexcept { return slots.isSlotDirty (slot); }
+    bool slotHasBaselineValues (int slot) const noexcept { return slots.slotHasBaselineValues (slot); }
+    std::array<float, numTrackedParameters> getSlotBaseline (int slot) const noexcept { return slots.getSlotBaseline (slot); }
+    juce::uint32 getSlotDirtyMask (int slot) const noexcept { return slots.getSlotDirtyMask (slot); }
     bool areUiShortcutsEnabled() const noexcept { return (uiShortcutsEnabled.load() & 1) != 0; }
 
-    // Slot switches, copies, pastes, preset loads and the host's saves and restores run one
-    // at a time: hosts save on their own thread while the editor switches slots, and a save
-    // in the middle of a switch would store one slot's values in the other. Recursive, as
-    // the operations call each other. Never taken on the audio thread or by the listener.
-    juce::CriticalSection slotOperationLock;
-
-    // Suppression windows never last longer than this, so an expired one cannot read as open again soon.
-    static constexpr int maxSuppressWindowMs = 10000;
-    bool isDirtySuppressionActive() const noexcept;
-
-private:
-    static int slotIndex (int slot) noexcept { return slot > 0 ? 1 : 0; }
-    int activeSlot() const noexcept { return isStateA.load() ? 0 : 1; }
-    bool selectSlot (int slot);
-    bool applyStateTree (juce::ValueTree tree, bool suppressed);
-    void extendSuppressWindow (int ms) noexcept;
-    juce::uint32 liveMaskAgainstBaseline (int slot) const noexcept;
-    void storeSlotMask (int slot, juce::uint32 mask) noexcept;
-    void postChange() noexcept;
+    bool isDirtySuppressionActive() const noexcept { return slots.isDirtySuppressionActive(); }
 
 public:
     //==============================================================================
@@ -161,33 +138,20 @@ public:
     std::atomic<float>& inputLedLevel = meters.inputLedLevel;
     std::atomic<float>& outputLedLevel = meters.outputLedLevel;
 
-    // Slots
-    juce::SpinLock slotStateLock;
-    std::array<juce::MemoryBlock, 2> slotStateBlob;
-    std::atomic<bool> isStateA { true };
-    std::atomic<bool> isApplyingState { false };
-    std::atomic<int> stateGeneration { 0 };
-    juce::SpinLock slotPresetLock;
-    std::array<juce::String, 2> slotPreset { juce::String (talve::state::defaultPresetKey),
-                                             juce::String (talve::state::defaultPresetKey) };
-    // Baselines and flags are atomics: the parameter listener reads them on any thread.
-    std::array<std::array<std::atomic<float>, numTrackedParameters>, 2> slotBaseline {};
-    std::array<std::atomic<bool>, 2> slotDirty {};
-    std::array<std::atomic<bool>, 2> slotHasBaseline {};
+private:
+    // Declared after the parameter tree it works on and before the preset manager that uses its lock.
+    talve::state::SlotModel slots;
+
+public:
     bool firstPrepareDone = false;
     std::atomic<int> uiShortcutsEnabled { 1 };
 
-    std::array<juce::RangedAudioParameter*, numTrackedParameters> trackedParams {};
-    std::array<juce::String, numTrackedParameters> trackedParamIDs;
-
-    std::atomic<int> dirtySuppressUntilMs { 0 };
     std::atomic<bool> changePending { false }, rateCheckPending { false };
 
     zuvrik::rt::MessageThreadPoller rtAsync { [this]
                                               { handleAsyncUpdate(); } };
 
     std::atomic<bool> dirtyRecomputePending { false };
-    std::array<std::atomic<juce::uint32>, 2> slotDirtyMask {};
 
 private:
     struct BlockParameters;
@@ -203,6 +167,7 @@ private:
     bool anySubBlockRampMoving() const noexcept;
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length, bool limiterActive);
     void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept;
+    void postChange() noexcept;
     void postRateCheck() noexcept;
     void stopMessageThreadCallbacks();
 

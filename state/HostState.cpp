@@ -1,11 +1,7 @@
-// The host's state blob: both slots with their states, keys, flags and baselines,
-// the active slot, the keyboard-shortcut flag, the bypass and the version.
-
-#include "core/BrelkTalveAudioProcessor.h"
+#include "state/HostState.h"
 
 #include "state/Base64Blob.h"
 #include "state/ParameterComparison.h"
-#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "state/StateValidation.h"
 #include "state/XmlGuard.h"
@@ -43,7 +39,7 @@ bool hasCurrentSlotMetadata (const juce::XmlElement& root)
 }
 
 // Thirteen strict numbers, each clamped to 0..1; false for anything else.
-bool parseBaseline (const juce::String& text, std::array<float, BrelkTalveAudioProcessor::numTrackedParameters>& out)
+bool parseBaseline (const juce::String& text, SlotModel::Baseline& out)
 {
     juce::StringArray pieces;
     pieces.addTokens (text, ",", "");
@@ -85,46 +81,47 @@ juce::ValueTree readSlotTree (const juce::XmlElement& stateElement, juce::AudioP
 }
 } // namespace
 
+namespace talve::state
+{
+
 //==============================================================================
-void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+HostState::HostState (SlotModel& slotModel, std::atomic<int>& shortcutsFlag)
+    : slots (slotModel),
+      uiShortcutsEnabled (shortcutsFlag)
+{
+}
+
+void HostState::write (juce::MemoryBlock& destData)
 {
     try
     {
-        const juce::ScopedLock operation (slotOperationLock);
+        const juce::ScopedLock operation (slots.getOperationLock());
         juce::XmlElement root (hostRootTag);
-        const auto active = activeSlot();
+        const auto active = slots.getActiveSlot();
 
         root.setAttribute ("isStateA", active == 0 ? "1" : "0");
         root.setAttribute ("uiShortcutsEnabled", (uiShortcutsEnabled.load() & 1) != 0 ? "1" : "0");
-        const auto* bypass = apvts.getRawParameterValue ("bypassOn");
+        const auto* bypass = slots.getParameterTree().getRawParameterValue ("bypassOn");
         root.setAttribute ("globalBypassOn", bypass != nullptr && bypass->load() > 0.5f ? "1" : "0");
 
-        std::array<juce::String, 2> keys;
-        {
-            const juce::SpinLock::ScopedLockType lock (slotPresetLock);
-            keys = slotPreset;
-        }
+        const auto keys = slots.getSlotPresets();
         root.setAttribute ("slotPresetA", keys[0]);
         root.setAttribute ("slotPresetB", keys[1]);
 
-        root.setAttribute ("slotDirtyA", slotDirty[0].load() ? "1" : "0");
-        root.setAttribute ("slotDirtyB", slotDirty[1].load() ? "1" : "0");
-        root.setAttribute ("slotHasBaselineA", slotHasBaseline[0].load() ? "1" : "0");
-        root.setAttribute ("slotHasBaselineB", slotHasBaseline[1].load() ? "1" : "0");
+        root.setAttribute ("slotDirtyA", slots.isSlotDirty (0) ? "1" : "0");
+        root.setAttribute ("slotDirtyB", slots.isSlotDirty (1) ? "1" : "0");
+        root.setAttribute ("slotHasBaselineA", slots.slotHasBaselineValues (0) ? "1" : "0");
+        root.setAttribute ("slotHasBaselineB", slots.slotHasBaselineValues (1) ? "1" : "0");
 
-        root.setAttribute ("slotBaselineA01", formatSlotBaseline (0));
-        root.setAttribute ("slotBaselineB01", formatSlotBaseline (1));
+        root.setAttribute ("slotBaselineA01", slots.formatSlotBaseline (0));
+        root.setAttribute ("slotBaselineB01", slots.formatSlotBaseline (1));
 
-        {
-            const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            captureCurrentState (slotStateBlob[(size_t) active]);
-            for (int s = 0; s < 2; ++s)
-                root.createNewChildElement (slotAttribute ("STATE_", s))
-                    ->addTextElement (slotStateBlob[(size_t) s].toBase64Encoding());
-        }
+        const auto states = slots.refreshedStoredStates();
+        for (int s = 0; s < 2; ++s)
+            root.createNewChildElement (slotAttribute ("STATE_", s))->addTextElement (states[(size_t) s].toBase64Encoding());
 
         root.setAttribute ("pluginVersion", pluginVersion);
-        copyXmlToBinary (root, destData);
+        juce::AudioProcessor::copyXmlToBinary (root, destData);
     }
     catch (...)
     {
@@ -132,11 +129,11 @@ void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 }
 
-void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void HostState::read (const void* data, int sizeInBytes)
 {
     try
     {
-        const juce::ScopedLock operation (slotOperationLock);
+        const juce::ScopedLock operation (slots.getOperationLock());
         if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxHostBlobBytes)
             return;
 
@@ -156,60 +153,38 @@ void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeIn
             restored[(size_t) (1 - active)] = restored[(size_t) active];
         }
 
-        if (! applyStateBlob (restored[(size_t) active].state))
+        if (! slots.restoreSlots (restored, active))
             return;
 
-        std::array<juce::String, 2> keys { cleanPresetKey (restored[0].presetKey),
-                                           cleanPresetKey (restored[1].presetKey) };
-        {
-            const juce::SpinLock::ScopedLockType lock (slotPresetLock);
-            std::swap (keys, slotPreset); // the old keys are freed outside the lock
-        }
+        restoreShortcutSetting (*xml);
 
-        // The host's project only decides while the user has not set shortcuts in this process.
-        const auto shortcutsText = xml->getStringAttribute ("uiShortcutsEnabled", "1");
-        const auto shortcutsOn = std::strtol (shortcutsText.toRawUTF8(), nullptr, 10) != 0 ? 1 : 0;
-        auto shortcuts = uiShortcutsEnabled.load();
-        while ((shortcuts & 2) == 0
-               && ! uiShortcutsEnabled.compare_exchange_weak (shortcuts, (shortcuts & ~1) | shortcutsOn))
-        {
-        }
-
-        for (size_t s = 0; s < 2; ++s)
-        {
-            for (size_t i = 0; i < (size_t) numTrackedParameters; ++i)
-                slotBaseline[s][i].store (restored[s].baseline[i]);
-            slotHasBaseline[s].store (true);
-            slotDirtyMask[s].store (restored[s].mask);
-            slotDirty[s].store (restored[s].dirty);
-        }
-
-        {
-            const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            for (size_t s = 0; s < 2; ++s)
-                slotStateBlob[s].swapWith (restored[s].state);
-        }
-
-        isStateA.store (active == 0);
-        storeSlotMask (active, liveMaskAgainstBaseline (active));
-        dirtySuppressUntilMs.store (0);
-
-        if (auto* bypass = apvts.getParameter ("bypassOn"))
+        if (auto* bypass = slots.getParameterTree().getParameter ("bypassOn"))
             bypass->setValueNotifyingHost (xml->getBoolAttribute ("globalBypassOn", false) ? 1.0f : 0.0f);
-
-        postChange();
-        postRateCheck();
     }
     catch (...)
     {
     }
 }
 
-BrelkTalveAudioProcessor::SlotRestoreResult BrelkTalveAudioProcessor::restoreSlotFromStateXml (
-    int slot, const juce::XmlElement& root)
+// The host's project only decides while the user has not set shortcuts in this process.
+void HostState::restoreShortcutSetting (const juce::XmlElement& root)
+{
+    const auto shortcutsText = root.getStringAttribute ("uiShortcutsEnabled", "1");
+    const auto shortcutsOn = std::strtol (shortcutsText.toRawUTF8(), nullptr, 10) != 0 ? 1 : 0;
+    auto shortcuts = uiShortcutsEnabled.load();
+    while ((shortcuts & 2) == 0
+           && ! uiShortcutsEnabled.compare_exchange_weak (shortcuts, (shortcuts & ~1) | shortcutsOn))
+    {
+    }
+}
+
+SlotRestoreResult HostState::restoreSlotFromStateXml (int slot, const juce::XmlElement& root) const
 {
     SlotRestoreResult result;
-    const auto s = slotIndex (slot);
+    const auto s = slot > 0 ? 1 : 0;
+    auto& apvts = slots.getParameterTree();
+    const auto& trackedParams = slots.getTrackedParameters();
+    const auto& trackedParamIDs = slots.getTrackedParameterIDs();
 
     const auto* stateElement = findChildIgnoringCase (root, slotAttribute ("STATE_", s));
     if (stateElement == nullptr)
@@ -264,3 +239,4 @@ BrelkTalveAudioProcessor::SlotRestoreResult BrelkTalveAudioProcessor::restoreSlo
     result.ok = true;
     return result;
 }
+} // namespace talve::state

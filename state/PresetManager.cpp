@@ -51,16 +51,18 @@ PresetSaveResult PresetSaveResult::withStatus (int status) { return { status, me
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& productName,
                               std::atomic<bool>* applyingStateFlag,
                               std::function<void (int)> suppressDirtyTrackingCallback,
-                              std::function<void (const juce::String&)> presetLoadedCallback)
+                              std::function<void (const juce::String&)> presetLoadedCallback,
+                              const juce::CriticalSection* slotOperationLock)
     : PresetManager (state, getDefaultPresetsRoot (productName), applyingStateFlag,
-                     std::move (suppressDirtyTrackingCallback), std::move (presetLoadedCallback))
+                     std::move (suppressDirtyTrackingCallback), std::move (presetLoadedCallback), slotOperationLock)
 {
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::File& presetsRootFolder,
                               std::atomic<bool>* applyingStateFlag,
                               std::function<void (int)> suppressDirtyTrackingCallback,
-                              std::function<void (const juce::String&)> presetLoadedCallback)
+                              std::function<void (const juce::String&)> presetLoadedCallback,
+                              const juce::CriticalSection* slotOperationLock)
     : apvts (state)
     , isApplyingState (applyingStateFlag)
     , presetsRoot (presetsRootFolder)
@@ -68,6 +70,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
     , userFolder (presetsRootFolder.getChildFile ("User"))
     , suppressDirtyTracking (std::move (suppressDirtyTrackingCallback))
     , presetLoaded (std::move (presetLoadedCallback))
+    , operationLock (slotOperationLock != nullptr ? *slotOperationLock : unsharedLock)
 {
     // Failures here only show as the flag; the plug-in starts regardless.
     for (const auto& folder : { presetsRoot, factoryFolder, userFolder })
@@ -172,17 +175,24 @@ bool PresetManager::loadCheckedPresetFile (const juce::File& file)
     if (! talve::state::sanitiseParameterTree (tree, apvts, {}))
         return false;
 
+    tree.removeProperty ("isStateA", nullptr);
+    tree.removeProperty ("presetName", nullptr);
+
+    const juce::ScopedLock operation (operationLock);
+    applyPreset (tree, getKeyForFile (file));
+    return true;
+}
+
+// The new values and the slot's new key and baseline arrive as one step.
+void PresetManager::applyPreset (juce::ValueTree& tree, const juce::String& key)
+{
     if (suppressDirtyTracking)
         suppressDirtyTracking (60);
 
-    tree.removeProperty ("isStateA", nullptr);
-    tree.removeProperty ("presetName", nullptr);
     applyKeepingBypass (tree);
 
     if (presetLoaded)
-        presetLoaded (getKeyForFile (file));
-
-    return true;
+        presetLoaded (key);
 }
 
 void PresetManager::applyKeepingBypass (juce::ValueTree& tree)

@@ -24,15 +24,19 @@ struct PresetSaveResult
 class PresetManager
 {
 public:
-    // Uses the user's presets folder for productName.
+    // Uses the user's presets folder for productName. A load replaces the parameters while
+    // holding slotOperationLock (when given), the lock that slot switches and the host's
+    // saves and restores hold, so a save never sees a preset half loaded.
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& productName,
                    std::atomic<bool>* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
-                   std::function<void (const juce::String&)> presetLoadedCallback);
+                   std::function<void (const juce::String&)> presetLoadedCallback,
+                   const juce::CriticalSection* slotOperationLock = nullptr);
 
     // Uses presetsRootFolder as the presets root.
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::File& presetsRootFolder,
                    std::atomic<bool>* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
-                   std::function<void (const juce::String&)> presetLoadedCallback);
+                   std::function<void (const juce::String&)> presetLoadedCallback,
+                   const juce::CriticalSection* slotOperationLock = nullptr);
 
     // The user's presets folder: application data, "zuvrik", the product, "Presets".
     static juce::File getDefaultPresetsRoot (const juce::String& productName);
@@ -65,12 +69,15 @@ public:
 private:
     std::function<void (int)> suppressDirtyTracking;
     std::function<void (const juce::String&)> presetLoaded;
+    juce::CriticalSection unsharedLock; // stands in when no slot lock was given
+    const juce::CriticalSection& operationLock;
 
     // The first preset manager of the process alone refreshes Default.zuv.
     static inline std::atomic<bool> defaultPresetRefreshed { false };
 
     void refreshDefaultPresetOnce();
     bool loadCheckedPresetFile (const juce::File& file);
+    void applyPreset (juce::ValueTree& tree, const juce::String& key);
     void applyKeepingBypass (juce::ValueTree& tree);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -1,6 +1,7 @@
 #include "core/BrelkTalveAudioProcessor.h"
 #include "core/MessageThreadPoller.h"
 #include "support/MessagePump.h"
+#include "support/SlotModelProbe.h"
 #include "support/StateBlobs.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ struct ChangeTracking : ::testing::Test
 {
     CountingProcessor p;
 
+    std::atomic<int>& suppressUntil() { return talve::state::SlotModelProbe::suppressUntilMs (p.getSlotModel()); }
+
     void SetUp() override
     {
         p.tick(); // the constructor's rate check
@@ -53,16 +56,16 @@ struct ChangeTracking : ::testing::Test
 TEST_F (ChangeTracking, MovingAParameterAwayAndBackSetsAndClearsItsBitAtOnce)
 {
     setReal (p, "talveDrive", 8.0f);
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 1u << 1);
-    EXPECT_TRUE (p.slotDirty[0].load());
+    EXPECT_EQ (p.getSlotDirtyMask (0), 1u << 1);
+    EXPECT_TRUE (p.isSlotDirty (0));
 
     setReal (p, "globalMix", 50.0f);
-    EXPECT_EQ (p.slotDirtyMask[0].load(), (1u << 1) | (1u << 12));
+    EXPECT_EQ (p.getSlotDirtyMask (0), (1u << 1) | (1u << 12));
 
     setReal (p, "talveDrive", 5.0f);
     setReal (p, "globalMix", 100.0f);
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 0u);
-    EXPECT_FALSE (p.slotDirty[0].load());
+    EXPECT_EQ (p.getSlotDirtyMask (0), 0u);
+    EXPECT_FALSE (p.isSlotDirty (0));
 }
 
 struct MaskCase
@@ -93,10 +96,10 @@ TEST_F (ChangeTracking, MarksAParameterChangedOnlyWhenItDiffersByTheComparisonRu
         setReal (p, c.paramID, c.live);
 
         const auto expected = c.changed ? 1u << c.bit : 0u;
-        EXPECT_EQ (p.slotDirtyMask[0].load(), expected) << c.paramID << " " << c.baseline << " -> " << c.live;
+        EXPECT_EQ (p.getSlotDirtyMask (0), expected) << c.paramID << " " << c.baseline << " -> " << c.live;
         p.tick();
-        EXPECT_EQ (p.slotDirtyMask[0].load(), expected) << "after the tick: " << c.paramID;
-        EXPECT_EQ (p.slotDirty[0].load(), c.changed) << c.paramID;
+        EXPECT_EQ (p.getSlotDirtyMask (0), expected) << "after the tick: " << c.paramID;
+        EXPECT_EQ (p.isSlotDirty (0), c.changed) << c.paramID;
     }
 }
 
@@ -121,20 +124,20 @@ TEST_F (ChangeTracking, BypassNeverMarksTheSlotChanged)
 {
     setReal (p, "bypassOn", 1.0f);
     p.tick();
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 0u);
+    EXPECT_EQ (p.getSlotDirtyMask (0), 0u);
     EXPECT_EQ (p.runs, 0) << "bypass has no listener";
 }
 
 TEST_F (ChangeTracking, ChangesDuringAStateApplicationWaitForTheRecompute)
 {
-    p.isApplyingState = true;
+    p.getSlotModel().applyingStateFlag() = true;
     setReal (p, "talveDrive", 8.0f);
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 0u);
-    p.isApplyingState = false;
+    EXPECT_EQ (p.getSlotDirtyMask (0), 0u);
+    p.getSlotModel().applyingStateFlag() = false;
 
     p.tick();
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 1u << 1);
-    EXPECT_TRUE (p.slotDirty[0].load());
+    EXPECT_EQ (p.getSlotDirtyMask (0), 1u << 1);
+    EXPECT_TRUE (p.isSlotDirty (0));
 }
 
 TEST_F (ChangeTracking, NoBaselineMeansNothingIsMarkedChanged)
@@ -143,15 +146,15 @@ TEST_F (ChangeTracking, NoBaselineMeansNothingIsMarkedChanged)
     fresh.setSlotInfo (0, "Factory/Default", false, false, {}); // forget the start-up preset's baseline
     setReal (fresh, "talveDrive", 8.0f);
     fresh.tick();
-    EXPECT_EQ (fresh.slotDirtyMask[0].load(), 0u);
-    EXPECT_FALSE (fresh.slotDirty[0].load());
+    EXPECT_EQ (fresh.getSlotDirtyMask (0), 0u);
+    EXPECT_FALSE (fresh.isSlotDirty (0));
 }
 
 TEST_F (ChangeTracking, ReleaseDropsPostedMessagesButKeepsTheRecompute)
 {
-    p.isApplyingState = true;
+    p.getSlotModel().applyingStateFlag() = true;
     setReal (p, "talveDrive", 8.0f);
-    p.isApplyingState = false;
+    p.getSlotModel().applyingStateFlag() = false;
     p.releaseResources();
     EXPECT_FALSE (p.rtAsync.isPending());
 
@@ -160,7 +163,7 @@ TEST_F (ChangeTracking, ReleaseDropsPostedMessagesButKeepsTheRecompute)
 
     p.rtAsync.request();
     p.tick();
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 1u << 1);
+    EXPECT_EQ (p.getSlotDirtyMask (0), 1u << 1);
 }
 
 TEST_F (ChangeTracking, ASuppressionWindowDefersComparisonsUntilItCloses)
@@ -168,10 +171,10 @@ TEST_F (ChangeTracking, ASuppressionWindowDefersComparisonsUntilItCloses)
     p.suppressDirtyTracking (5000);
     EXPECT_TRUE (p.isDirtySuppressionActive());
     setReal (p, "talveDrive", 8.0f);
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 0u);
+    EXPECT_EQ (p.getSlotDirtyMask (0), 0u);
 
     p.tick();
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 1u << 1) << "the tick recomputes from the live values";
+    EXPECT_EQ (p.getSlotDirtyMask (0), 1u << 1) << "the tick recomputes from the live values";
 }
 
 // The window is 0 when closed; a stale value must not read as open, however the
@@ -194,7 +197,7 @@ TEST_F (ChangeTracking, AClosedOrStaleSuppressionWindowNeverReadsAsOpen)
 
     for (const auto& c : cases)
     {
-        p.dirtySuppressUntilMs = (int) c.until;
+        suppressUntil() = (int) c.until;
         EXPECT_EQ (p.isDirtySuppressionActive(), c.open) << c.name;
     }
 }
@@ -204,15 +207,15 @@ TEST_F (ChangeTracking, OpeningAWindowWorksFromAnyStaleValueAndNeverShortensAnOp
     const auto now = juce::Time::getMillisecondCounter();
     for (auto stale : { 0u, now - 10, now + 0x7fffff00u })
     {
-        p.dirtySuppressUntilMs = (int) stale;
+        suppressUntil() = (int) stale;
         p.suppressDirtyTracking (60);
         EXPECT_TRUE (p.isDirtySuppressionActive()) << stale;
     }
 
     p.suppressDirtyTracking (5000);
-    const auto longWindow = p.dirtySuppressUntilMs.load();
+    const auto longWindow = suppressUntil().load();
     p.suppressDirtyTracking (60);
-    EXPECT_EQ (p.dirtySuppressUntilMs.load(), longWindow);
+    EXPECT_EQ (suppressUntil().load(), longWindow);
 }
 
 TEST (MessageThreadPoller, RunsOnceHoweverManyRequestsArrived)

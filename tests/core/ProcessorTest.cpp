@@ -262,14 +262,14 @@ TEST (ProcessorLifecycle, PassesAudioThroughWhileStateIsApplied)
     h.prepare();
     h.setParameter (id::talveDrive, 10.0f);
 
-    h.processor->isApplyingState = true;
+    h.processor->getSlotModel().applyingStateFlag() = true;
     auto out = h.render (2048, testSignal);
     for (int i = 0; i < 2048; ++i)
         ASSERT_EQ (out.getSample (1, i), testSignal (1, i));
     EXPECT_GT (h.processor->inputLedLevel.load(), 0.0f);
 
     // No ramp moved while applying: the processed path still starts from silence.
-    h.processor->isApplyingState = false;
+    h.processor->getSlotModel().applyingStateFlag() = false;
     h.setParameter (id::globalMix, 100.0f);
     auto after = h.render (1, [] (int, int) { return 0.25f; });
     EXPECT_NEAR (after.getSample (0, 0), 0.0f, 1e-6f);
@@ -377,9 +377,10 @@ TEST (ProcessorLifecycle, RatesBelow8000HzCountAs44100Hz)
 TEST (ProcessorLifecycle, StoresTheCurrentStateIntoTheOtherSlotOnFirstPrepare)
 {
     ProcessorHarness h;
-    EXPECT_TRUE (h.processor->slotStateBlob[1].isEmpty());
+    const auto& slots = h.processor->getSlotModel();
+    EXPECT_TRUE (slots.getStoredSlotState (1).isEmpty());
     h.prepare();
-    EXPECT_FALSE (h.processor->slotStateBlob[1].isEmpty());
-    EXPECT_TRUE (h.processor->slotStateBlob[0].isEmpty());
+    EXPECT_FALSE (slots.getStoredSlotState (1).isEmpty());
+    EXPECT_TRUE (slots.getStoredSlotState (0).isEmpty());
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/BrelkTalveAudioProcessor.h"
 #include "state/Base64Blob.h"
+#include "state/SlotFormat.h"
 #include "state/StateValidation.h"
 #include "state/XmlGuard.h"
 
@@ -53,7 +54,7 @@ void feedHostBlob (BrelkTalveAudioProcessor& p, const void* data, size_t size)
 void feedSlotText (BrelkTalveAudioProcessor& p, const juce::String& text)
 {
     juce::MemoryBlock blob;
-    if (talve::base64::decodeBounded (text, blob, 1048576) && BrelkTalveAudioProcessor::isValidStateBlob (blob))
+    if (talve::base64::decodeBounded (text, blob, talve::state::maxSlotBlobBytes) && BrelkTalveAudioProcessor::isValidStateBlob (blob))
         p.setSlotState (1, blob);
 }
 

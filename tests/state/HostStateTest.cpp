@@ -76,7 +76,7 @@ TEST_F (HostState, RoundTripsBothSlotsKeysBaselinesFlagsAndTheActiveSlot)
     const auto written = snapshot (p);
 
     BrelkTalveAudioProcessor restored;
-    const auto generationBefore = restored.stateGeneration.load();
+    const auto generationBefore = restored.getStateGeneration();
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
     auto got = snapshot (restored);
 
@@ -105,17 +105,17 @@ TEST_F (HostState, FallsBackToTheOneSlotThatCanBeRestored)
     load (hostBlob ("isStateA=\"0\" slotPresetA=\"User/A\" slotPresetB=\"User/B\" slotDirtyA=\"0\" slotDirtyB=\"0\"",
                     slotText (mix50), "12.notbase64"));
 
-    EXPECT_TRUE (p.isStateA.load());
+    EXPECT_TRUE (p.isSlotAActive());
     EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 50.0f);
     EXPECT_EQ (p.getSlotPreset (1), "User/A");
-    EXPECT_EQ (p.slotStateBlob[0], p.slotStateBlob[1]);
+    EXPECT_EQ (p.getSlotModel().getStoredSlotState (0), p.getSlotModel().getStoredSlotState (1));
     EXPECT_EQ (p.formatSlotBaseline (0), p.formatSlotBaseline (1));
 
     BrelkTalveAudioProcessor other;
     other.setStateInformation (nullptr, 0);
     const auto onlyB = hostBlob ("isStateA=\"1\" slotPresetB=\"User/B\"", "", slotText (mix20));
     other.setStateInformation (onlyB.getData(), (int) onlyB.getSize());
-    EXPECT_FALSE (other.isStateA.load());
+    EXPECT_FALSE (other.isSlotAActive());
     EXPECT_FLOAT_EQ (realValue (other, "globalMix"), 20.0f);
     EXPECT_EQ (other.getSlotPreset (0), "User/B");
 }
@@ -128,10 +128,10 @@ TEST_F (HostState, ReadsTheOlderSlotMetadataLayout)
 
     EXPECT_EQ (p.getSlotPreset (0), "User/Old");
     EXPECT_EQ (p.getSlotPreset (1), "User/OldB");
-    EXPECT_TRUE (p.slotDirty[0].load());
+    EXPECT_TRUE (p.isSlotDirty (0));
     EXPECT_EQ (p.formatSlotBaseline (0).substring (0, 9), "0.0000000");
-    EXPECT_FALSE (p.slotDirty[1].load()) << "B's missing baseline is taken from its own values";
-    EXPECT_EQ (p.slotDirtyMask[1].load(), 0u);
+    EXPECT_FALSE (p.isSlotDirty (1)) << "B's missing baseline is taken from its own values";
+    EXPECT_EQ (p.getSlotDirtyMask (1), 0u);
 }
 
 TEST_F (HostState, NewerMetadataWinsOverTheOlderLayout)
@@ -165,13 +165,13 @@ TEST_F (HostState, AnUnusableBaselineLeavesACleanSlotAtItsOwnValues)
         const auto blob = hostBlob (c.attributes, slotText (mix50), slotText (mix20));
         fresh.setStateInformation (blob.getData(), (int) blob.getSize());
 
-        EXPECT_EQ (fresh.slotDirty[0].load(), c.dirty) << c.name;
-        EXPECT_TRUE (fresh.slotHasBaseline[0].load()) << c.name;
+        EXPECT_EQ (fresh.isSlotDirty (0), c.dirty) << c.name;
+        EXPECT_TRUE (fresh.slotHasBaselineValues (0)) << c.name;
         if (! c.dirty)
         {
-            EXPECT_FLOAT_EQ (fresh.slotBaseline[0][12].load(), fresh.apvts.getParameter ("globalMix")->convertTo0to1 (50.0f))
+            EXPECT_FLOAT_EQ (fresh.getSlotBaseline (0)[12], fresh.apvts.getParameter ("globalMix")->convertTo0to1 (50.0f))
                 << c.name;
-            EXPECT_EQ (fresh.slotDirtyMask[0].load(), 0u) << c.name;
+            EXPECT_EQ (fresh.getSlotDirtyMask (0), 0u) << c.name;
         }
     }
 }
@@ -330,9 +330,9 @@ TEST_F (HostState, SurvivesSavingAndRestoringWhileParametersChangeOnAnotherThrea
     automation.join();
 
     load (reference);
-    EXPECT_TRUE (p.isStateA.load());
+    EXPECT_TRUE (p.isSlotAActive());
     EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 60.0f);
-    EXPECT_FALSE (p.slotDirty[0].load());
-    EXPECT_FALSE (p.isApplyingState.load());
+    EXPECT_FALSE (p.isSlotDirty (0));
+    EXPECT_FALSE (p.getSlotModel().isApplyingState());
 }
 } // namespace

@@ -54,7 +54,7 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
         }
         std::atomic<bool>& flag;
         std::vector<std::string>& events;
-    } spy { processor.isApplyingState, events };
+    } spy { processor.getSlotModel().applyingStateFlag(), events };
 
     processor.apvts.addParameterListener ("talveDrive", &spy);
     events.clear();
@@ -63,7 +63,7 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
 
     ASSERT_TRUE (loaded);
     EXPECT_EQ (events, (std::vector<std::string> { "suppress 60", "changed while applying", "loaded User/Hot" }));
-    EXPECT_FALSE (processor.isApplyingState.load());
+    EXPECT_FALSE (processor.getSlotModel().isApplyingState());
 }
 
 // An exception while the state is replaced must neither leave the plug-in nor leave
@@ -85,7 +85,7 @@ TEST_F (PresetLoading, LowersTheApplyingFlagWhenTheReplacementThrows)
     processor.apvts.removeParameterListener ("talveDrive", &thrower);
 
     EXPECT_FALSE (loaded);
-    EXPECT_FALSE (processor.isApplyingState.load());
+    EXPECT_FALSE (processor.getSlotModel().isApplyingState());
 }
 
 TEST_F (PresetLoading, FillsMissingParametersAndTakesFilterValuesAsWritten)

@@ -27,9 +27,11 @@ protected:
     {
         manager.reset();
         manager = std::make_unique<PresetManager> (
-            processor.apvts, presetsRoot, &processor.isApplyingState,
-            [this] (int ms) { events.push_back ("suppress " + std::to_string (ms)); },
-            [this] (const juce::String& key) { events.push_back ("loaded " + key.toStdString()); });
+            processor.apvts, presetsRoot, &processor.getSlotModel().applyingStateFlag(),
+            [this] (int ms)
+            { events.push_back ("suppress " + std::to_string (ms)); },
+            [this] (const juce::String& key)
+            { events.push_back ("loaded " + key.toStdString()); });
         return *manager;
     }
 

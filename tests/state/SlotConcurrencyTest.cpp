@@ -1,13 +1,18 @@
 // Hosts save and restore their projects on their own thread while the editor switches,
-// copies and pastes slots on the message thread. Run under ThreadSanitizer too
-// (scripts/sanitize.sh thread).
+// copies and pastes slots and loads presets on the message thread. Run under
+// ThreadSanitizer too (scripts/sanitize.sh thread).
+
+#include "PresetManagerFixture.h"
 
 #include "core/BrelkTalveAudioProcessor.h"
 #include "support/StateBlobs.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace
@@ -28,6 +33,64 @@ float savedDrive (const juce::MemoryBlock& hostState, const char* slotTag)
     return drive != nullptr ? (float) drive->getDoubleAttribute ("value", -1.0) : -1.0f;
 }
 
+juce::String savedAttribute (const juce::MemoryBlock& hostState, const char* name)
+{
+    const auto root = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    return root != nullptr ? root->getStringAttribute (name) : juce::String();
+}
+
+// A slot state whose drive is the given value, everything else as the live state has it.
+juce::MemoryBlock stateWithDrive (BrelkTalveAudioProcessor& p, float drive)
+{
+    const auto before = realValue (p, "talveDrive");
+    setReal (p, "talveDrive", drive);
+    juce::MemoryBlock blob;
+    p.captureCurrentState (blob);
+    setReal (p, "talveDrive", before);
+    return blob;
+}
+
+// A host on its own thread that saves the project until stopped, counting the saves
+// that fail isWhole, and reloads every reloadEvery-th save (none when it is 0).
+struct SavingHost
+{
+    SavingHost (BrelkTalveAudioProcessor& processor, int reloadEvery,
+                std::function<bool (const juce::MemoryBlock&)> isWhole)
+        : thread ([this, &processor, reloadEvery, isWhole]
+                  { run (processor, reloadEvery, isWhole); })
+    {
+    }
+
+    void run (BrelkTalveAudioProcessor& processor, int reloadEvery,
+              const std::function<bool (const juce::MemoryBlock&)>& isWhole)
+    {
+        while (! done.load())
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            if (! isWhole (saved))
+                ++broken;
+
+            const auto count = ++saves;
+            if (reloadEvery > 0 && count % reloadEvery == 0)
+                processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        }
+    }
+
+    ~SavingHost() { stop(); }
+
+    void stop()
+    {
+        done = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> done { false };
+    std::atomic<int> saves { 0 }, broken { 0 };
+    std::thread thread;
+};
+
 TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlots)
 {
     BrelkTalveAudioProcessor p;
@@ -36,27 +99,15 @@ TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlot
     setReal (p, "talveDrive", 8.0f);
     p.selectSlotA();
 
-    std::atomic<bool> done { false };
-    std::atomic<int> saves { 0 }, merged { 0 };
+    // Every few saves the host reloads its project, as on undo.
+    SavingHost host (p, 4,
+                     [] (const juce::MemoryBlock& saved)
+                     {
+                         return juce::exactlyEqual (savedDrive (saved, "STATE_A"), 2.0f)
+                                && juce::exactlyEqual (savedDrive (saved, "STATE_B"), 8.0f);
+                     });
 
-    std::thread host (
-        [&]
-        {
-            while (! done.load())
-            {
-                juce::MemoryBlock saved;
-                p.getStateInformation (saved);
-                const auto a = savedDrive (saved, "STATE_A"), b = savedDrive (saved, "STATE_B");
-                if (! juce::exactlyEqual (a, 2.0f) || ! juce::exactlyEqual (b, 8.0f))
-                    ++merged;
-
-                // Every few saves the host reloads its project, as on undo.
-                if (++saves % 4 == 0)
-                    p.setStateInformation (saved.getData(), (int) saved.getSize());
-            }
-        });
-
-    for (int i = 0; i < 400 || saves.load() < 50; ++i)
+    for (int i = 0; i < 400 || host.saves.load() < 50; ++i)
     {
         if (i % 2 == 0)
             p.selectSlotB();
@@ -74,13 +125,90 @@ TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlot
                        { p.getSlotBaseline (slot).begin(), p.getSlotBaseline (slot).end() });
     }
 
-    done = true;
-    host.join();
-
-    EXPECT_EQ (merged.load(), 0) << "of " << saves.load() << " saves";
+    host.stop();
+    EXPECT_EQ (host.broken.load(), 0) << "of " << host.saves.load() << " saves";
     p.selectSlotA();
     EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 2.0f);
     p.selectSlotB();
     EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 8.0f);
+}
+
+// A paste or reset stores the state and then the key; a save between the two would
+// pair one paste's state with the other's key.
+TEST (SlotConcurrency, HostSavesNeverSeeAStoredStateWithAnotherStatesKey)
+{
+    BrelkTalveAudioProcessor p;
+    const auto three = stateWithDrive (p, 3.0f), seven = stateWithDrive (p, 7.0f);
+    const std::vector<float> baseline (13, 0.5f);
+    ASSERT_TRUE (p.getSlotModel().storeSlot (1, three, "User/Three", false, true, baseline));
+
+    SavingHost host (p, 0,
+                     [] (const juce::MemoryBlock& saved)
+                     {
+                         const auto drive = savedDrive (saved, "STATE_B");
+                         return savedAttribute (saved, "slotPresetB") == "User/Three"
+                                    ? juce::exactlyEqual (drive, 3.0f)
+                                    : juce::exactlyEqual (drive, 7.0f);
+                     });
+
+    for (int i = 0; i < 2000 || host.saves.load() < 50; ++i)
+    {
+        const auto odd = i % 2 != 0;
+        p.getSlotModel().storeSlot (1, odd ? seven : three, odd ? "User/Seven" : "User/Three", false, true, baseline);
+    }
+
+    host.stop();
+    EXPECT_EQ (host.broken.load(), 0) << "of " << host.saves.load() << " saves";
+}
+
+// A preset load replaces the parameters and then gives the slot the preset's key and
+// baseline; a host save in between would store the preset's values as unsaved changes
+// to the old preset. The save waits for the load instead.
+TEST (SlotConcurrency, AHostSaveDuringAPresetLoadWaitsForTheWholeLoad)
+{
+    TempFolder home;
+    const ScopedHome scopedHome (home.folder);
+    BrelkTalveAudioProcessor p;
+    const auto file = home / ".config/zuvrik/TALVE/Presets/User/Hot.zuv";
+    writeText (file, defaultPresetWith ("id=\"talveDrive\" value=\"5.0\"", "id=\"talveDrive\" value=\"9.5\""));
+
+    // Once the load has started moving parameters, the host saves on its own thread.
+    struct SaveDuringLoad : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit SaveDuringLoad (BrelkTalveAudioProcessor& processor) : p (processor) {}
+
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (host.joinable())
+                return;
+
+            host = std::thread (
+                [this]
+                {
+                    p.getStateInformation (saved);
+                    finished = true;
+                });
+
+            // Time enough for a save that does not wait to finish inside the load.
+            for (int i = 0; i < 200 && ! finished.load(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        BrelkTalveAudioProcessor& p;
+        std::thread host;
+        juce::MemoryBlock saved;
+        std::atomic<bool> finished { false };
+    } saveDuringLoad { p };
+
+    p.apvts.addParameterListener ("talveDrive", &saveDuringLoad);
+    const auto loaded = p.presetManager->loadPresetFile (file);
+    p.apvts.removeParameterListener ("talveDrive", &saveDuringLoad);
+    ASSERT_TRUE (saveDuringLoad.host.joinable());
+    saveDuringLoad.host.join();
+
+    ASSERT_TRUE (loaded);
+    EXPECT_EQ (savedAttribute (saveDuringLoad.saved, "slotPresetA"), "User/Hot");
+    EXPECT_EQ (savedAttribute (saveDuringLoad.saved, "slotDirtyA"), "0");
+    EXPECT_FLOAT_EQ (savedDrive (saveDuringLoad.saved, "STATE_A"), 9.5f);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/BrelkTalveAudioProcessor.h"
 #include "state/SlotFormat.h"
+#include "support/SlotModelProbe.h"
 #include "support/StateBlobs.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ using namespace stateblobs;
 struct SlotOperations : ::testing::Test
 {
     BrelkTalveAudioProcessor p;
+
+    juce::MemoryBlock stored (int slot) const { return p.getSlotModel().getStoredSlotState (slot); }
 
     juce::MemoryBlock liveState()
     {
@@ -32,10 +35,10 @@ struct SlotOperations : ::testing::Test
 
 TEST_F (SlotOperations, StartWithSlotAActiveAndNothingStored)
 {
-    EXPECT_TRUE (p.isStateA.load());
+    EXPECT_TRUE (p.isSlotAActive());
     EXPECT_EQ (p.getSlotPreset (0), "Factory/Default");
     EXPECT_EQ (p.getSlotPreset (1), "Factory/Default");
-    EXPECT_TRUE (p.slotStateBlob[1].isEmpty());
+    EXPECT_TRUE (stored (1).isEmpty());
 
     juce::MemoryBlock out;
     EXPECT_FALSE (p.getSlotState (1, out)) << "an inactive slot with nothing stored";
@@ -63,15 +66,15 @@ TEST_F (SlotOperations, SelectingBOnAFreshProcessorCopiesTheLiveStateIntoBoth)
 
     p.selectSlotB();
 
-    EXPECT_FALSE (p.isStateA.load());
+    EXPECT_FALSE (p.isSlotAActive());
     EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 7.0f);
-    EXPECT_EQ (p.slotStateBlob[0], live);
-    EXPECT_EQ (p.slotStateBlob[1], live);
-    EXPECT_TRUE (p.slotHasBaseline[1].load());
-    EXPECT_FALSE (p.slotDirty[1].load());
-    EXPECT_EQ (p.slotDirtyMask[1].load(), 0u);
-    EXPECT_FLOAT_EQ (p.slotBaseline[1][1].load(), p.apvts.getParameter ("talveDrive")->getValue());
-    EXPECT_EQ (p.stateGeneration.load(), before.generation + 1);
+    EXPECT_EQ (stored (0), live);
+    EXPECT_EQ (stored (1), live);
+    EXPECT_TRUE (p.slotHasBaselineValues (1));
+    EXPECT_FALSE (p.isSlotDirty (1));
+    EXPECT_EQ (p.getSlotDirtyMask (1), 0u);
+    EXPECT_FLOAT_EQ (p.getSlotBaseline (1)[1], p.apvts.getParameter ("talveDrive")->getValue());
+    EXPECT_EQ (p.getStateGeneration(), before.generation + 1);
 }
 
 TEST_F (SlotOperations, SelectingTheActiveSlotChangesNothing)
@@ -102,8 +105,8 @@ TEST_F (SlotOperations, EnteringASlotMarksItChangedAgainstItsBaseline)
     p.selectSlotB();
     p.selectSlotA();
 
-    EXPECT_TRUE (p.slotDirty[0].load());
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 1u << 12);
+    EXPECT_TRUE (p.isSlotDirty (0));
+    EXPECT_EQ (p.getSlotDirtyMask (0), 1u << 12);
 }
 
 TEST_F (SlotOperations, CopyingASlotOntoItselfChangesNothing)
@@ -130,28 +133,28 @@ TEST_F (SlotOperations, CopyingOntoTheActiveSlotKeepsTheLiveBypass)
     p.selectSlotA();
     setReal (p, "globalMix", 80.0f);
     setReal (p, "bypassOn", 1.0f);
-    const auto generation = p.stateGeneration.load();
+    const auto generation = p.getStateGeneration();
 
     EXPECT_TRUE (p.copySlot (1, 0));
 
     EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 30.0f);
     EXPECT_FLOAT_EQ (realValue (p, "bypassOn"), 1.0f);
-    EXPECT_EQ (p.stateGeneration.load(), generation + 1);
+    EXPECT_EQ (p.getStateGeneration(), generation + 1);
     EXPECT_EQ (p.getSlotPreset (0), "User/Loud");
     EXPECT_EQ (p.formatSlotBaseline (0), p.formatSlotBaseline (1));
-    EXPECT_TRUE (p.slotHasBaseline[0].load());
+    EXPECT_TRUE (p.slotHasBaselineValues (0));
 }
 
 TEST_F (SlotOperations, CopyingOntoTheInactiveSlotOnlyStoresIt)
 {
     setReal (p, "globalMix", 30.0f);
-    const auto generation = p.stateGeneration.load();
+    const auto generation = p.getStateGeneration();
 
     EXPECT_TRUE (p.copySlot (0, 1));
 
-    EXPECT_EQ (p.stateGeneration.load(), generation);
-    EXPECT_EQ (p.slotStateBlob[1], liveState());
-    EXPECT_TRUE (p.isStateA.load());
+    EXPECT_EQ (p.getStateGeneration(), generation);
+    EXPECT_EQ (stored (1), liveState());
+    EXPECT_TRUE (p.isSlotAActive());
 }
 
 TEST_F (SlotOperations, SlotInfoCleansKeyBaselineAndFlags)
@@ -159,15 +162,15 @@ TEST_F (SlotOperations, SlotInfoCleansKeyBaselineAndFlags)
     p.setSlotInfo (1, "   ", true, false, { 0.5f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 0.25f });
 
     EXPECT_EQ (p.getSlotPreset (1), "Factory/Default");
-    EXPECT_FALSE (p.slotDirty[1].load()) << "dirty without a baseline";
-    EXPECT_FALSE (p.slotHasBaseline[1].load());
+    EXPECT_FALSE (p.isSlotDirty (1)) << "dirty without a baseline";
+    EXPECT_FALSE (p.slotHasBaselineValues (1));
     EXPECT_EQ (p.formatSlotBaseline (1),
                "0.5000000,1.0000000,0.0000000,0.0000000,0.2500000,0.0000000,0.0000000,0.0000000,0.0000000,"
                "0.0000000,0.0000000,0.0000000,0.0000000");
 
     p.setSlotInfo (1, "  User/X ", true, true, {});
     EXPECT_EQ (p.getSlotPreset (1), "User/X");
-    EXPECT_TRUE (p.slotDirty[1].load());
+    EXPECT_TRUE (p.isSlotDirty (1));
 }
 
 TEST_F (SlotOperations, FreshBaselineFormatsAsThirteenZeros)
@@ -197,14 +200,14 @@ TEST_F (SlotOperations, ValidBlobsAreParameterStatesOfSensibleSize)
 TEST_F (SlotOperations, SettingTheInactiveSlotStoresTheStateWithoutBypass)
 {
     const auto blob = wrapXmlText (slotXml (paramElement ("globalMix", "25") + paramElement ("bypassOn", "1")));
-    const auto generation = p.stateGeneration.load();
+    const auto generation = p.getStateGeneration();
 
     EXPECT_TRUE (p.setSlotState (1, blob));
 
-    EXPECT_EQ (p.stateGeneration.load(), generation);
-    auto stored = treeOf (p.slotStateBlob[1]);
-    EXPECT_FALSE (stored.getChildWithProperty ("id", "bypassOn").isValid());
-    EXPECT_DOUBLE_EQ ((double) stored.getChildWithProperty ("id", "globalMix")["value"], 25.0);
+    EXPECT_EQ (p.getStateGeneration(), generation);
+    auto storedTree = treeOf (stored (1));
+    EXPECT_FALSE (storedTree.getChildWithProperty ("id", "bypassOn").isValid());
+    EXPECT_DOUBLE_EQ ((double) storedTree.getChildWithProperty ("id", "globalMix")["value"], 25.0);
     EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 100.0f) << "the live values stay";
 }
 
@@ -212,7 +215,7 @@ TEST_F (SlotOperations, SettingTheActiveSlotAppliesIt)
 {
     EXPECT_TRUE (p.setSlotState (0, wrapXmlText (slotXml (paramElement ("globalMix", "25")))));
     EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 25.0f);
-    EXPECT_FALSE (p.isApplyingState.load());
+    EXPECT_FALSE (p.getSlotModel().isApplyingState());
 }
 
 TEST_F (SlotOperations, InvalidBlobsChangeNothing)
@@ -232,7 +235,7 @@ TEST_F (SlotOperations, InvalidBlobsChangeNothing)
         EXPECT_FALSE (p.setSlotState (0, blob));
         EXPECT_FALSE (p.applyStateBlob (blob));
         EXPECT_TRUE (snapshot (p) == before);
-        EXPECT_FALSE (p.isApplyingState.load());
+        EXPECT_FALSE (p.getSlotModel().isApplyingState());
     }
 }
 
@@ -255,19 +258,19 @@ TEST_F (SlotOperations, CapturingABaselineMarksTheSlotClean)
 {
     p.captureSlotBaseline (0);
     setReal (p, "globalMix", 40.0f);
-    ASSERT_TRUE (p.slotDirty[0].load());
+    ASSERT_TRUE (p.isSlotDirty (0));
 
     p.captureSlotBaseline (0);
-    EXPECT_FALSE (p.slotDirty[0].load());
-    EXPECT_EQ (p.slotDirtyMask[0].load(), 0u);
-    EXPECT_EQ (p.dirtySuppressUntilMs.load(), 0);
+    EXPECT_FALSE (p.isSlotDirty (0));
+    EXPECT_EQ (p.getSlotDirtyMask (0), 0u);
+    EXPECT_EQ (talve::state::SlotModelProbe::suppressUntilMs (p.getSlotModel()).load(), 0);
 }
 
 TEST_F (SlotOperations, LoadingAPresetGivesTheActiveSlotItsKeyAndBaseline)
 {
     p.selectSlotB();
     setReal (p, "globalMix", 40.0f);
-    const auto generation = p.stateGeneration.load();
+    const auto generation = p.getStateGeneration();
 
     p.suppressDirtyTracking (60);
     EXPECT_TRUE (p.isDirtySuppressionActive());
@@ -275,10 +278,10 @@ TEST_F (SlotOperations, LoadingAPresetGivesTheActiveSlotItsKeyAndBaseline)
 
     EXPECT_EQ (p.getSlotPreset (1), "User/Warm");
     EXPECT_EQ (p.getSlotPreset (0), "Factory/Default");
-    EXPECT_FALSE (p.slotDirty[1].load());
-    EXPECT_TRUE (p.slotHasBaseline[1].load());
-    EXPECT_FLOAT_EQ (p.slotBaseline[1][12].load(), p.apvts.getParameter ("globalMix")->getValue());
-    EXPECT_EQ (p.stateGeneration.load(), generation + 1);
+    EXPECT_FALSE (p.isSlotDirty (1));
+    EXPECT_TRUE (p.slotHasBaselineValues (1));
+    EXPECT_FLOAT_EQ (p.getSlotBaseline (1)[12], p.apvts.getParameter ("globalMix")->getValue());
+    EXPECT_EQ (p.getStateGeneration(), generation + 1);
     EXPECT_FALSE (p.isDirtySuppressionActive());
 }
 } // namespace
@@ -315,8 +318,8 @@ TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem
         EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 100.0f) << name;
         EXPECT_FLOAT_EQ (realValue (p, "talveLevel"), 3.0f) << name;
 
-        for (const auto& stored : p.slotStateBlob)
-            EXPECT_FALSE (stored.toString().contains ("value=\"nan\"")) << name;
+        for (const auto slot : { 0, 1 })
+            EXPECT_FALSE (p.getSlotModel().getStoredSlotState (slot).toString().contains ("value=\"nan\"")) << name;
     }
 }
 

@@ -93,21 +93,18 @@ inline Snapshot snapshot (BrelkTalveAudioProcessor& p)
     Snapshot s;
     for (auto* param : p.getParameters())
         s.values.push_back (param->getValue());
-    for (size_t i = 0; i < 2; ++i)
+    for (int slot = 0; slot < 2; ++slot)
     {
-        {
-            const juce::SpinLock::ScopedLockType lock (p.slotStateLock);
-            s.blobs[i] = juce::MemoryBlock (p.slotStateBlob[i]);
-        }
-        s.keys[i] = p.getSlotPreset ((int) i);
-        for (size_t b = 0; b < 13; ++b)
-            s.baselines[i][b] = p.slotBaseline[i][b].load();
-        s.dirty[i] = p.slotDirty[i].load();
-        s.hasBaseline[i] = p.slotHasBaseline[i].load();
-        s.masks[i] = p.slotDirtyMask[i].load();
+        const auto i = (size_t) slot;
+        s.blobs[i] = p.getSlotModel().getStoredSlotState (slot);
+        s.keys[i] = p.getSlotPreset (slot);
+        s.baselines[i] = p.getSlotBaseline (slot);
+        s.dirty[i] = p.isSlotDirty (slot);
+        s.hasBaseline[i] = p.slotHasBaselineValues (slot);
+        s.masks[i] = p.getSlotDirtyMask (slot);
     }
-    s.isStateA = p.isStateA.load();
-    s.generation = p.stateGeneration.load();
+    s.isStateA = p.isSlotAActive();
+    s.generation = p.getStateGeneration();
     s.shortcuts = p.uiShortcutsEnabled.load();
     return s;
 }

@@ -12,6 +12,8 @@
 #include "ui/look/ZuvrikHitboxLNF.h"
 #include "ui/look/ZuvrikWhiteSmallKnobVectorLNF.h"
 
+#include <algorithm>
+
 using namespace editorAttachments;
 
 //==============================================================================
@@ -55,11 +57,6 @@ namespace
 bool isOn (const juce::RangedAudioParameter* p) { return p != nullptr && p->getValue() > 0.5f; }
 
 juce::Image embeddedImage (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
-
-constexpr const char* trackedParameterIDs[] = { "inputGain", "talveDrive", "talveSwitch", "talveLevel",
-                                                "outputGain", "limiterButton", "channelMode", "hpfHz",
-                                                "lpfHz", "filterButton", "wetPolarity", "msDelayForPhase",
-                                                "globalMix" };
 } // namespace
 
 //==============================================================================
@@ -151,8 +148,8 @@ void BrelkTalveAudioProcessorEditor::readShortcutSettingAndSubscribe()
 void BrelkTalveAudioProcessorEditor::lookUpParameters()
 {
     auto& state = audioProcessor->apvts;
-    for (int i = 0; i < 13; ++i)
-        trackedParamPtrs[i] = state.getParameter (trackedParameterIDs[i]);
+    const auto& tracked = audioProcessor->getSlotModel().getTrackedParameters();
+    std::copy (tracked.begin(), tracked.end(), trackedParamPtrs);
 
     bypassParam = state.getParameter ("bypassOn");
     filterPlacementParam = state.getParameter ("filterButton");
@@ -479,7 +476,7 @@ void BrelkTalveAudioProcessorEditor::checkSlotKeysOnOpen()
             return nullptr;
         };
         const PresetListEntry* found = findKey ([] (const juce::String& k)
-                                                { return k.equalsIgnoreCase ("Factory/Default"); });
+                                                { return k.equalsIgnoreCase (talve::state::defaultPresetKey); });
         if (found == nullptr)
             found = findKey ([] (const juce::String& k)
                              { return k.equalsIgnoreCase ("Default"); });
@@ -503,8 +500,8 @@ void BrelkTalveAudioProcessorEditor::checkSlotKeysOnOpen()
 
         if (processorPresetManager != nullptr && ! (key.trim().isNotEmpty() && existsAsFile (key.trim())))
         {
-            if (existsAsFile ("Factory/Default"))
-                key = "Factory/Default";
+            if (existsAsFile (talve::state::defaultPresetKey))
+                key = talve::state::defaultPresetKey;
             else if (existsAsFile ("Default"))
                 key = "Default";
             else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BrelkTalveAudioProcessor.h"
+#include "state/SlotFormat.h"
 #include "ui/dialogs/DialogOwner.h"
 #include "ui/editor/AaxAutomationEditor.h"
 #include "ui/editor/InfoPanel.h"
@@ -142,11 +143,11 @@ public:
     // dialogs of the other editor files (and the tests) can reach them.
     int activeSlotIndex = 0;
     int cachedStateGeneration = 0;
-    juce::String cachedSlotKeys[2] { "Factory/Default", "Factory/Default" };
+    juce::String cachedSlotKeys[2] { talve::state::defaultPresetKey, talve::state::defaultPresetKey };
     bool cachedSlotDirty[2] { false, false };
     float cachedSlotBaseline[2][13] {};
     bool cachedSlotHasBaseline[2] { false, false };
-    juce::RangedAudioParameter* trackedParamPtrs[13] {};
+    juce::RangedAudioParameter* trackedParamPtrs[BrelkTalveAudioProcessor::numTrackedParameters] {};
     juce::RangedAudioParameter* bypassParam = nullptr;
     juce::RangedAudioParameter* filterPlacementParam = nullptr;
     juce::RangedAudioParameter* polarityParam = nullptr;

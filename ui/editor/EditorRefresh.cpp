@@ -1,8 +1,11 @@
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
 #include "state/PresetManager.h"
+#include "state/SlotFormat.h"
 #include "ui/editor/EditorSlotAccess.h"
 #include "ui/editor/EditorStatics.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -342,8 +345,8 @@ void BrelkTalveAudioProcessorEditor::rebaselineSlot (int slot)
     audioProcessor->captureSlotBaseline (slot);
 
     auto& p = *audioProcessor;
-    for (int i = 0; i < editorSlots::numTracked; ++i)
-        cachedSlotBaseline[slot][i] = editorSlots::slotBaselineValue (p, slot, i);
+    const auto baseline = editorSlots::slotBaseline (p, slot);
+    std::copy (baseline.begin(), baseline.end(), cachedSlotBaseline[slot]);
     cachedSlotDirty[slot] = editorSlots::isSlotDirty (p, slot);
     cachedSlotHasBaseline[slot] = editorSlots::slotHasBaseline (p, slot);
     presetDisplayDirty = true;
@@ -356,9 +359,9 @@ void BrelkTalveAudioProcessorEditor::syncSlotFromProcessor (int slot)
 
     auto& p = *audioProcessor;
     const auto key = editorSlots::readSlotKeys (p)[(size_t) slot].trim();
-    cachedSlotKeys[slot] = key.isEmpty() ? juce::String ("Factory/Default") : key;
-    for (int i = 0; i < editorSlots::numTracked; ++i)
-        cachedSlotBaseline[slot][i] = editorSlots::slotBaselineValue (p, slot, i);
+    cachedSlotKeys[slot] = key.isEmpty() ? juce::String (talve::state::defaultPresetKey) : key;
+    const auto baseline = editorSlots::slotBaseline (p, slot);
+    std::copy (baseline.begin(), baseline.end(), cachedSlotBaseline[slot]);
     cachedSlotDirty[slot] = editorSlots::isSlotDirty (p, slot);
     cachedSlotHasBaseline[slot] = editorSlots::slotHasBaseline (p, slot);
     refreshPresetDisplay();

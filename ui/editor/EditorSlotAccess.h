@@ -9,30 +9,25 @@
 // adapted here alone.
 namespace editorSlots
 {
-inline bool isSlotA (const BrelkTalveAudioProcessor& p) noexcept { return p.isStateA.load(); }
+inline bool isSlotA (const BrelkTalveAudioProcessor& p) noexcept { return p.isSlotAActive(); }
 
-inline int activeSlot (const BrelkTalveAudioProcessor& p) noexcept { return isSlotA (p) ? 0 : 1; }
+inline int activeSlot (const BrelkTalveAudioProcessor& p) noexcept { return p.getActiveSlot(); }
 
-inline int stateGeneration (const BrelkTalveAudioProcessor& p) noexcept { return p.stateGeneration.load(); }
+inline int stateGeneration (const BrelkTalveAudioProcessor& p) noexcept { return p.getStateGeneration(); }
 
 // Both keys inside one hold of the key lock.
-inline std::array<juce::String, 2> readSlotKeys (BrelkTalveAudioProcessor& p)
-{
-    const juce::SpinLock::ScopedLockType lock (p.slotPresetLock);
-    return { p.slotPreset[0], p.slotPreset[1] };
-}
+inline std::array<juce::String, 2> readSlotKeys (const BrelkTalveAudioProcessor& p) { return p.getSlotPresets(); }
 
-inline bool isSlotDirty (const BrelkTalveAudioProcessor& p, int slot) noexcept { return p.slotDirty[(size_t) slot].load(); }
+inline bool isSlotDirty (const BrelkTalveAudioProcessor& p, int slot) noexcept { return p.isSlotDirty (slot); }
 
 inline bool slotHasBaseline (const BrelkTalveAudioProcessor& p, int slot) noexcept
 {
-    return p.slotHasBaseline[(size_t) slot].load();
+    return p.slotHasBaselineValues (slot);
 }
 
-inline float slotBaselineValue (const BrelkTalveAudioProcessor& p, int slot, int index) noexcept
+inline std::array<float, BrelkTalveAudioProcessor::numTrackedParameters> slotBaseline (const BrelkTalveAudioProcessor& p,
+                                                                                       int slot) noexcept
 {
-    return p.slotBaseline[(size_t) slot][(size_t) index].load();
+    return p.getSlotBaseline (slot);
 }
-
-constexpr int numTracked = BrelkTalveAudioProcessor::numTrackedParameters;
 } // namespace editorSlots

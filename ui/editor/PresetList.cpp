@@ -1,5 +1,7 @@
 #include "ui/editor/PresetList.h"
 
+#include "state/SlotFormat.h"
+
 #include <algorithm>
 
 namespace
@@ -7,7 +9,7 @@ namespace
 using Row = ZuvDialog::PresetCalloutContent::Row;
 using RowKind = ZuvDialog::PresetCalloutContent::RowKind;
 
-constexpr const char* factoryDefaultKey = "Factory/Default";
+using talve::state::defaultPresetKey;
 constexpr int maxPresetNameLength = 64;
 
 bool naturalLess (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; }
@@ -165,8 +167,8 @@ bool comparePresetEntries (bool pinDefault, const PresetListEntry& a, const Pres
 {
     if (pinDefault)
     {
-        const bool aDef = a.key.equalsIgnoreCase (factoryDefaultKey);
-        const bool bDef = b.key.equalsIgnoreCase (factoryDefaultKey);
+        const bool aDef = a.key.equalsIgnoreCase (defaultPresetKey);
+        const bool bDef = b.key.equalsIgnoreCase (defaultPresetKey);
         if (aDef != bDef)
             return aDef;
     }
@@ -179,7 +181,7 @@ juce::String chooseDefaultPresetKey (const std::vector<PresetListEntry>& list, c
     if (fileForKey == nullptr)
         return "Default";
 
-    for (const auto* key : { factoryDefaultKey, "Default" })
+    for (const auto* key : { defaultPresetKey, "Default" })
         if (existsAsPresetFile (fileForKey, key))
             return key;
 
@@ -192,7 +194,7 @@ juce::String chooseDefaultPresetKey (const std::vector<PresetListEntry>& list, c
 
 juce::String choosePresetAfterDelete (const std::vector<PresetListEntry>& list, const PresetFileResolver& fileForKey)
 {
-    for (const auto* key : { factoryDefaultKey, "Default" })
+    for (const auto* key : { defaultPresetKey, "Default" })
         if (existsAsPresetFile (fileForKey, key))
             return key;
 
@@ -252,7 +254,7 @@ juce::String cleanPresetName (const juce::String& typed)
 juce::String proposePresetName (const juce::String& currentKey)
 {
     const auto key = currentKey.trim();
-    if (key.isEmpty() || key.equalsIgnoreCase (factoryDefaultKey))
+    if (key.isEmpty() || key.equalsIgnoreCase (defaultPresetKey))
         return "My Preset";
 
     const auto name = presetDisplayName (key);
@@ -278,7 +280,7 @@ std::vector<Row> buildPresetMenuRows (const std::vector<PresetListEntry>& list, 
     {
         auto key = currentKey.trim();
         if (key.isEmpty())
-            key = factoryDefaultKey;
+            key = defaultPresetKey;
         loose.push_back ({ key, presetDisplayName (key), isFactoryPresetKey (key) });
     }
 

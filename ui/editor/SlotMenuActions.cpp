@@ -1,6 +1,7 @@
 #include "ui/editor/SlotMenuActions.h"
 
 #include "core/BrelkTalveAudioProcessor.h"
+#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "ui/editor/StateClipboard.h"
 
@@ -10,19 +11,11 @@ namespace zuvSlotMenu
 {
 namespace
 {
-    const juce::String defaultPresetKey { "Factory/Default" };
-
-    juce::String keyOrDefault (const juce::String& key)
-    {
-        const auto trimmed = key.trim();
-        return trimmed.isEmpty() ? defaultPresetKey : trimmed;
-    }
-
     std::vector<float> defaultBaseline (const BrelkTalveAudioProcessor& processor)
     {
         std::vector<float> baseline ((size_t) BrelkTalveAudioProcessor::numTrackedParameters, 0.0f);
         for (size_t i = 0; i < baseline.size(); ++i)
-            if (const auto* param = processor.trackedParams[i])
+            if (const auto* param = processor.getSlotModel().getTrackedParameters()[i])
             {
                 const auto v = param->getDefaultValue();
                 baseline[i] = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
@@ -38,8 +31,7 @@ namespace
         talve::state::stripSlotExcludedState (tree);
 
         juce::MemoryBlock blob;
-        if (auto xml = tree.createXml())
-            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        talve::state::writeSlotBlob (tree, blob);
         return blob;
     }
 } // namespace
@@ -50,7 +42,7 @@ bool copyStateToClipboard (BrelkTalveAudioProcessor& processor, int slot, const 
     if (! processor.getSlotState (slot, block))
         return false;
 
-    StateClipboard::get().store ({ std::move (block), keyOrDefault (view.presetKey), view.dirty,
+    StateClipboard::get().store ({ std::move (block), talve::state::cleanPresetKey (view.presetKey), view.dirty,
                                    view.hasBaseline, view.baseline });
     return true;
 }
@@ -63,20 +55,16 @@ bool canPaste()
 bool pasteClipboardIntoSlot (BrelkTalveAudioProcessor& processor, int slot)
 {
     const auto copied = StateClipboard::get().read();
-    if (! BrelkTalveAudioProcessor::isValidStateBlob (copied.state) || ! processor.setSlotState (slot, copied.state))
-        return false;
-
-    processor.setSlotInfo (slot, keyOrDefault (copied.presetKey), copied.dirty, copied.hasBaseline, copied.baseline);
-    return true;
+    return BrelkTalveAudioProcessor::isValidStateBlob (copied.state)
+           && processor.getSlotModel().storeSlot (slot, copied.state, copied.presetKey, copied.dirty,
+                                                  copied.hasBaseline, copied.baseline);
 }
 
 bool resetSlotToDefault (BrelkTalveAudioProcessor& processor, int slot)
 {
     const auto blob = defaultSlotBlob (processor);
-    if (blob.isEmpty() || ! processor.setSlotState (slot, blob))
-        return false;
-
-    processor.setSlotInfo (slot, defaultPresetKey, false, true, defaultBaseline (processor));
-    return true;
+    return ! blob.isEmpty()
+           && processor.getSlotModel().storeSlot (slot, blob, talve::state::defaultPresetKey, false, true,
+                                                  defaultBaseline (processor));
 }
 } // namespace zuvSlotMenu

@@ -1,4 +1,5 @@
 #include "EditorWindow.h"
+#include "support/SlotModelProbe.h"
 #include "support/StateBlobs.h"
 #include "ui/editor/EditorCommandIds.h"
 
@@ -25,7 +26,7 @@ struct Effect
     bool operator== (const Effect& o) const { return slotA == o.slotA && bypass == o.bypass && voicing == o.voicing; }
 };
 
-Effect effectOf (BrelkTalveAudioProcessor& p) { return { p.isStateA.load(), isOn (p, "bypassOn"), isOn (p, "talveSwitch") }; }
+Effect effectOf (BrelkTalveAudioProcessor& p) { return { p.isSlotAActive(), isOn (p, "bypassOn"), isOn (p, "talveSwitch") }; }
 
 TEST (EditorKeys, ShortcutsThroughTheWindow)
 {
@@ -74,7 +75,7 @@ TEST (EditorKeys, ShortcutsThroughTheWindow)
         else
             EXPECT_EQ (after.voicing != before.voicing, c.change.voicing) << c.name;
         EXPECT_EQ (gestures.total() - gesturesBefore, (c.change.bypass || c.change.voicing) ? 1 : 0) << c.name;
-        EXPECT_EQ (window.editor->activeSlotIndex, p.isStateA.load() ? 0 : 1) << c.name;
+        EXPECT_EQ (window.editor->activeSlotIndex, p.isSlotAActive() ? 0 : 1) << c.name;
     }
 
     const auto bypass = parameterIndex (p, "bypassOn");
@@ -106,7 +107,7 @@ TEST (EditorKeys, NothingWhileShortcutsAreOffOrATextFieldHasFocus)
 
     window.editor->grabKeyboardFocus();
     EXPECT_TRUE (window.press (KeyPress ('a')));
-    EXPECT_FALSE (p.isStateA.load());
+    EXPECT_FALSE (p.isSlotAActive());
 }
 
 TEST (EditorCommands, EachCommandDoesItsOneThing)
@@ -128,13 +129,13 @@ TEST (EditorCommands, EachCommandDoesItsOneThing)
     // 0x7A52: switch without a flash.
     e.clickFlashOverlay.setVisible (false);
     e.handleCommandMessage (editorCommands::switchSlot);
-    EXPECT_FALSE (p.isStateA.load());
+    EXPECT_FALSE (p.isSlotAActive());
     EXPECT_EQ (e.activeSlotIndex, 1);
     EXPECT_TRUE (e.slotBButton.lightTextWhenOff);
     EXPECT_FALSE (e.slotAButton.lightTextWhenOff);
     EXPECT_FALSE (e.clickFlashOverlay.isVisible());
     e.handleCommandMessage (editorCommands::switchSlot);
-    EXPECT_TRUE (p.isStateA.load());
+    EXPECT_TRUE (p.isSlotAActive());
 
     // 0x7A53 and 0x7A55: one gesture each.
     e.handleCommandMessage (editorCommands::toggleBypass);
@@ -208,10 +209,7 @@ TEST (EditorCommands, RefusedSlotSwitchTouchesNeitherSlot)
 
     const std::vector<float> baseline (13, 0.25f);
     p.setSlotInfo (1, "User/Kept", true, true, baseline);
-    {
-        const juce::SpinLock::ScopedLockType lock (p.slotStateLock);
-        p.slotStateBlob[1] = stateblobs::wrapXmlText ("<NOT_A_STATE/>");
-    }
+    talve::state::SlotModelProbe::storeUnchecked (p.getSlotModel(), 1, stateblobs::wrapXmlText ("<NOT_A_STATE/>"));
     e.cachedSlotKeys[1] = "Factory/Default";
 
     for (const auto how : { 0, 1 })
@@ -221,14 +219,14 @@ TEST (EditorCommands, RefusedSlotSwitchTouchesNeitherSlot)
         else
             e.handleCommandMessage (editorCommands::switchSlot);
 
-        EXPECT_TRUE (p.isStateA.load()) << how;
+        EXPECT_TRUE (p.isSlotAActive()) << how;
         EXPECT_EQ (e.activeSlotIndex, 0) << how;
         EXPECT_TRUE (e.slotAButton.lightTextWhenOff) << how;
         EXPECT_FALSE (e.slotBButton.lightTextWhenOff) << how;
         EXPECT_EQ (p.getSlotPreset (1), "User/Kept") << how;
-        EXPECT_TRUE (p.slotDirty[1].load()) << how;
-        for (auto& v : p.slotBaseline[1])
-            EXPECT_FLOAT_EQ (v.load(), 0.25f) << how;
+        EXPECT_TRUE (p.isSlotDirty (1)) << how;
+        for (auto v : p.getSlotBaseline (1))
+            EXPECT_FLOAT_EQ (v, 0.25f) << how;
     }
 
     // Copying then goes from the slot that really is active.

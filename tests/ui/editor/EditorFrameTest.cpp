@@ -31,7 +31,7 @@ TEST_P (EditorOpening, OpensAtDesignSizeShowingBypassAndActiveSlot)
     EXPECT_EQ (e.activeSlotIndex, c.slotB ? 1 : 0);
     EXPECT_EQ (e.slotAButton.lightTextWhenOff, ! c.slotB);
     EXPECT_EQ (e.slotBButton.lightTextWhenOff, c.slotB);
-    EXPECT_EQ (e.cachedStateGeneration, processor->stateGeneration.load());
+    EXPECT_EQ (e.cachedStateGeneration, processor->getStateGeneration());
 
     EXPECT_EQ (e.ledComponent.isVisible(), ! c.bypassOn);
     EXPECT_EQ (e.bypassDimOverlay.isVisible(), c.bypassOn);
@@ -43,7 +43,7 @@ TEST_P (EditorOpening, OpensAtDesignSizeShowingBypassAndActiveSlot)
     }
 
     // Opening takes a fresh baseline: the active slot opens unchanged.
-    EXPECT_FALSE (processor->slotDirty[(size_t) e.activeSlotIndex].load());
+    EXPECT_FALSE (processor->isSlotDirty (e.activeSlotIndex));
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Default ");
 
     // Under this wrapper nothing carries the automation shield's tag.

@@ -275,7 +275,7 @@ TEST (EditorStateMenu, CopyInOneEditorPasteIntoAnothersInactiveSlot)
     pumpMessages (100);
     EXPECT_EQ (target.processor->getSlotPreset (1), "Factory/Bass Madness");
     EXPECT_EQ (target.editor->cachedSlotKeys[1], "Factory/Bass Madness");
-    EXPECT_TRUE (target.processor->isStateA.load());
+    EXPECT_TRUE (target.processor->isSlotAActive());
     target.editor->handleCommandMessage (editorCommands::switchSlot);
     EXPECT_FLOAT_EQ (stateblobs::realValue (*target.processor, "talveDrive"), 8.0f);
     StateClipboard::get().store ({});
@@ -302,7 +302,7 @@ TEST (EditorStateMenu, ResetKeepsBypassAndCopyGoesToTheOtherSlot)
     EXPECT_FLOAT_EQ (stateblobs::realValue (p, "talveDrive"), defaultDrive);
     EXPECT_EQ (stateblobs::realValue (p, "bypassOn"), 1.0f);
     EXPECT_EQ (p.getSlotPreset (0), "Factory/Default");
-    EXPECT_FALSE (p.slotDirty[0].load());
+    EXPECT_FALSE (p.isSlotDirty (0));
 
     window.editor->handleCommandMessage (editorCommands::switchSlot);
     EXPECT_FLOAT_EQ (stateblobs::realValue (p, "talveDrive"), defaultDrive + 3.0f) << "B got the copy";

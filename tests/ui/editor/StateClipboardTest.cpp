@@ -27,10 +27,8 @@ struct SlotMenu : ::testing::Test
 
     static std::vector<float> storedBaseline (BrelkTalveAudioProcessor& p, int slot)
     {
-        std::vector<float> b;
-        for (auto& v : p.slotBaseline[(size_t) slot])
-            b.push_back (v.load());
-        return b;
+        const auto b = p.getSlotBaseline (slot);
+        return { b.begin(), b.end() };
     }
 };
 
@@ -49,8 +47,8 @@ TEST_F (SlotMenu, ClipboardCarriesASlotFromOneInstanceToAnother)
 
     EXPECT_EQ (realValue (*target, "talveDrive"), liveBefore) << "the inactive slot only stores";
     EXPECT_EQ (target->getSlotPreset (1), "User/Crunch");
-    EXPECT_TRUE (target->slotDirty[1].load());
-    EXPECT_TRUE (target->slotHasBaseline[1].load());
+    EXPECT_TRUE (target->isSlotDirty (1));
+    EXPECT_TRUE (target->slotHasBaselineValues (1));
     EXPECT_EQ (storedBaseline (*target, 1), baselineOf (3));
 
     target->selectSlotB();
@@ -115,10 +113,10 @@ TEST_F (SlotMenu, ResetSetsDefaultsKeepsBypassAndCountsAsUnchanged)
     EXPECT_FLOAT_EQ (realValue (*p, "talveDrive"), defaultDrive);
     EXPECT_EQ (realValue (*p, "bypassOn"), 1.0f);
     EXPECT_EQ (p->getSlotPreset (0), "Factory/Default");
-    EXPECT_FALSE (p->slotDirty[0].load());
-    EXPECT_TRUE (p->slotHasBaseline[0].load());
+    EXPECT_FALSE (p->isSlotDirty (0));
+    EXPECT_TRUE (p->slotHasBaselineValues (0));
     for (size_t i = 0; i < (size_t) BrelkTalveAudioProcessor::numTrackedParameters; ++i)
-        EXPECT_FLOAT_EQ (p->slotBaseline[0][i].load(), p->trackedParams[i]->getDefaultValue()) << i;
+        EXPECT_FLOAT_EQ (p->getSlotBaseline (0)[i], p->getSlotModel().getTrackedParameters()[i]->getDefaultValue()) << i;
 }
 
 TEST_F (SlotMenu, ResetOfTheInactiveSlotOnlyStores)

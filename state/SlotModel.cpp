@@ -1,12 +1,10 @@
-// The two comparison slots: stored states, keys, baselines and the A/B switch.
-
-#include "core/BrelkTalveAudioProcessor.h"
+#include "state/SlotModel.h"
 
 #include "state/ParameterComparison.h"
-#include "state/SlotFormat.h"
 #include "state/StateTree.h"
 #include "state/XmlGuard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -43,10 +41,58 @@ struct ScopedFlag
     ~ScopedFlag() { flag.store (false); }
     std::atomic<bool>& flag;
 };
+
+float normalisedValueOf (const juce::RangedAudioParameter& param) noexcept
+{
+    const auto v = param.getValue();
+    return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
+}
+
+juce::uint32 bitOf (size_t index) noexcept { return (juce::uint32) 1 << index; }
+
+// 0 means closed. Windows are short, so a value that ran out long ago is never read
+// as open again, whatever the signed difference says after the counter wraps.
+bool isWindowOpen (int untilMs, juce::uint32 now) noexcept
+{
+    if (untilMs == 0)
+        return false;
+
+    const auto remaining = (juce::int32) ((juce::uint32) untilMs - now);
+    return remaining > 0 && remaining <= SlotModel::maxSuppressWindowMs;
+}
 } // namespace
 
+namespace talve::state
+{
+
 //==============================================================================
-void BrelkTalveAudioProcessor::captureCurrentState (juce::MemoryBlock& out)
+SlotModel::SlotModel (juce::AudioProcessorValueTreeState& state, const juce::StringArray& trackedIDs,
+                      Notifications notifications)
+    : apvts (state),
+      notify (std::move (notifications))
+{
+    jassert (trackedIDs.size() == numTrackedParameters);
+    for (size_t i = 0; i < trackedParams.size(); ++i)
+    {
+        trackedParamIDs[i] = trackedIDs[(int) i];
+        trackedParams[i] = apvts.getParameter (trackedParamIDs[i]);
+    }
+}
+
+void SlotModel::postChange() const noexcept
+{
+    if (notify.postChange)
+        notify.postChange();
+}
+
+void SlotModel::postRateCheck() const noexcept
+{
+    if (notify.postRateCheck)
+        notify.postRateCheck();
+}
+
+//==============================================================================
+void SlotModel::captureCurrentState (juce::MemoryBlock& out)
 {
     out.reset();
     auto state = apvts.copyState();
@@ -58,7 +104,7 @@ void BrelkTalveAudioProcessor::captureCurrentState (juce::MemoryBlock& out)
     writeSlotBlob (state, out);
 }
 
-bool BrelkTalveAudioProcessor::isValidStateBlob (const void* data, size_t size)
+bool SlotModel::isValidStateBlob (const void* data, size_t size)
 {
     try
     {
@@ -70,7 +116,7 @@ bool BrelkTalveAudioProcessor::isValidStateBlob (const void* data, size_t size)
     }
 }
 
-bool BrelkTalveAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
+bool SlotModel::getSlotState (int slot, juce::MemoryBlock& out)
 {
     const juce::ScopedLock operation (slotOperationLock);
     try
@@ -94,7 +140,7 @@ bool BrelkTalveAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
     }
 }
 
-bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
+bool SlotModel::setSlotState (int slot, const juce::MemoryBlock& blob)
 {
     const juce::ScopedLock operation (slotOperationLock);
     try
@@ -129,8 +175,8 @@ bool BrelkTalveAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& 
     }
 }
 
-void BrelkTalveAudioProcessor::setSlotInfo (int slot, const juce::String& presetKey, bool dirty, bool hasBaseline,
-                                            const std::vector<float>& baseline)
+void SlotModel::setSlotInfo (int slot, const juce::String& presetKey, bool dirty, bool hasBaseline,
+                             const std::vector<float>& baseline)
 {
     const juce::ScopedLock operation (slotOperationLock);
     const auto s = (size_t) slotIndex (slot);
@@ -147,35 +193,45 @@ void BrelkTalveAudioProcessor::setSlotInfo (int slot, const juce::String& preset
     postChange();
 }
 
-void BrelkTalveAudioProcessor::setSlotPreset (int slot, const juce::String& presetKey)
+bool SlotModel::storeSlot (int slot, const juce::MemoryBlock& blob, const juce::String& presetKey, bool dirty,
+                           bool hasBaseline, const std::vector<float>& baseline)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    if (! setSlotState (slot, blob))
+        return false;
+
+    setSlotInfo (slot, presetKey, dirty, hasBaseline, baseline);
+    return true;
+}
+
+void SlotModel::setSlotPreset (int slot, const juce::String& presetKey)
 {
     auto key = cleanPresetKey (presetKey);
     const juce::SpinLock::ScopedLockType lock (slotPresetLock);
     slotPreset[(size_t) slotIndex (slot)].swapWith (key);
 }
 
-juce::String BrelkTalveAudioProcessor::getSlotPreset (int slot) const
+juce::String SlotModel::getSlotPreset (int slot) const
 {
     const juce::SpinLock::ScopedLockType lock (slotPresetLock);
     return slotPreset[(size_t) slotIndex (slot)];
 }
 
-std::array<juce::String, 2> BrelkTalveAudioProcessor::getSlotPresets() const
+std::array<juce::String, 2> SlotModel::getSlotPresets() const
 {
     const juce::SpinLock::ScopedLockType lock (slotPresetLock);
     return slotPreset;
 }
 
-std::array<float, BrelkTalveAudioProcessor::numTrackedParameters> BrelkTalveAudioProcessor::getSlotBaseline (
-    int slot) const noexcept
+SlotModel::Baseline SlotModel::getSlotBaseline (int slot) const noexcept
 {
-    std::array<float, numTrackedParameters> values {};
+    Baseline values {};
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = slotBaseline[(size_t) slotIndex (slot)][i].load();
     return values;
 }
 
-juce::String BrelkTalveAudioProcessor::formatSlotBaseline (int slot) const
+juce::String SlotModel::formatSlotBaseline (int slot) const
 {
     juce::StringArray values;
     for (const auto& v : slotBaseline[(size_t) slotIndex (slot)])
@@ -184,7 +240,7 @@ juce::String BrelkTalveAudioProcessor::formatSlotBaseline (int slot) const
 }
 
 //==============================================================================
-void BrelkTalveAudioProcessor::captureSlotBaseline (int slot)
+void SlotModel::captureSlotBaseline (int slot)
 {
     const juce::ScopedLock operation (slotOperationLock);
     const auto s = (size_t) slotIndex (slot);
@@ -204,7 +260,7 @@ void BrelkTalveAudioProcessor::captureSlotBaseline (int slot)
     postChange();
 }
 
-bool BrelkTalveAudioProcessor::copySlot (int fromSlot, int toSlot)
+bool SlotModel::copySlot (int fromSlot, int toSlot)
 {
     const juce::ScopedLock operation (slotOperationLock);
     const auto from = slotIndex (fromSlot);
@@ -231,10 +287,7 @@ bool BrelkTalveAudioProcessor::copySlot (int fromSlot, int toSlot)
         const auto dirty = slotDirty[(size_t) from].load();
         const auto hasBaseline = slotHasBaseline[(size_t) from].load();
 
-        const auto ok = setSlotState (to, blob);
-        if (ok)
-            setSlotInfo (to, key, dirty, hasBaseline, baseline);
-        return ok;
+        return storeSlot (to, blob, key, dirty, hasBaseline, baseline);
     }
     catch (...)
     {
@@ -242,10 +295,10 @@ bool BrelkTalveAudioProcessor::copySlot (int fromSlot, int toSlot)
     }
 }
 
-void BrelkTalveAudioProcessor::selectSlotA() { selectSlot (0); }
-void BrelkTalveAudioProcessor::selectSlotB() { selectSlot (1); }
+void SlotModel::selectSlotA() { selectSlot (0); }
+void SlotModel::selectSlotB() { selectSlot (1); }
 
-bool BrelkTalveAudioProcessor::selectSlot (int slot)
+bool SlotModel::selectSlot (int slot)
 {
     const juce::ScopedLock operation (slotOperationLock);
     const auto target = slotIndex (slot);
@@ -290,7 +343,7 @@ bool BrelkTalveAudioProcessor::selectSlot (int slot)
 }
 
 //==============================================================================
-bool BrelkTalveAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
+bool SlotModel::applyStateBlob (const juce::MemoryBlock& blob)
 {
     const juce::ScopedLock operation (slotOperationLock);
     if (! applyStateTree (treeFromSlotBlob (blob.getData(), blob.getSize()), false))
@@ -301,17 +354,17 @@ bool BrelkTalveAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
     return true;
 }
 
-bool BrelkTalveAudioProcessor::applyStateBlobSuppressed (const juce::MemoryBlock& blob)
+bool SlotModel::applyStateBlobSuppressed (const juce::MemoryBlock& blob)
 {
     const juce::ScopedLock operation (slotOperationLock);
     return applyStateTree (treeFromSlotBlob (blob.getData(), blob.getSize()), true);
 }
 
-bool BrelkTalveAudioProcessor::applyStateTree (juce::ValueTree tree, bool suppressed)
+bool SlotModel::applyStateTree (juce::ValueTree tree, bool suppressed)
 {
     try
     {
-        const ScopedFlag applying (isApplyingState);
+        const ScopedFlag applying (applyingState);
         if (suppressed)
             extendSuppressWindow (80);
 
@@ -337,12 +390,12 @@ bool BrelkTalveAudioProcessor::applyStateTree (juce::ValueTree tree, bool suppre
 }
 
 //==============================================================================
-void BrelkTalveAudioProcessor::suppressDirtyTracking (int ms)
+void SlotModel::suppressDirtyTracking (int ms)
 {
     extendSuppressWindow (juce::jmax (0, ms));
 }
 
-void BrelkTalveAudioProcessor::presetLoaded (const juce::String& presetKey)
+void SlotModel::presetLoaded (const juce::String& presetKey)
 {
     const juce::ScopedLock operation (slotOperationLock);
     const auto s = activeSlot();
@@ -358,3 +411,143 @@ void BrelkTalveAudioProcessor::presetLoaded (const juce::String& presetKey)
     postChange();
     postRateCheck();
 }
+
+void SlotModel::fillEmptyInactiveSlot()
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    const juce::SpinLock::ScopedLockType lock (slotStateLock);
+    auto& inactive = slotStateBlob[(size_t) (1 - activeSlot())];
+    if (inactive.isEmpty())
+        captureCurrentState (inactive);
+}
+
+juce::MemoryBlock SlotModel::getStoredSlotState (int slot) const
+{
+    juce::MemoryBlock copy;
+    const juce::SpinLock::ScopedLockType lock (slotStateLock);
+    copyBlock (slotStateBlob[(size_t) slotIndex (slot)], copy);
+    return copy;
+}
+
+//==============================================================================
+std::array<juce::MemoryBlock, 2> SlotModel::refreshedStoredStates()
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    std::array<juce::MemoryBlock, 2> states;
+    const juce::SpinLock::ScopedLockType lock (slotStateLock);
+    captureCurrentState (slotStateBlob[(size_t) activeSlot()]);
+    for (size_t s = 0; s < states.size(); ++s)
+        copyBlock (slotStateBlob[s], states[s]);
+    return states;
+}
+
+bool SlotModel::restoreSlots (std::array<RestoredSlot, 2>& restored, int active)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    active = slotIndex (active);
+    if (! applyStateBlob (restored[(size_t) active].state))
+        return false;
+
+    std::array<juce::String, 2> keys { cleanPresetKey (restored[0].presetKey), cleanPresetKey (restored[1].presetKey) };
+    {
+        const juce::SpinLock::ScopedLockType lock (slotPresetLock);
+        std::swap (keys, slotPreset); // the old keys are freed outside the lock
+    }
+
+    for (size_t s = 0; s < 2; ++s)
+    {
+        for (size_t i = 0; i < (size_t) numTrackedParameters; ++i)
+            slotBaseline[s][i].store (restored[s].baseline[i]);
+        slotHasBaseline[s].store (true);
+        slotDirtyMask[s].store (restored[s].mask);
+        slotDirty[s].store (restored[s].dirty);
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType lock (slotStateLock);
+        for (size_t s = 0; s < 2; ++s)
+            slotStateBlob[s].swapWith (restored[s].state);
+    }
+
+    isStateA.store (active == 0);
+    storeSlotMask (active, liveMaskAgainstBaseline (active));
+    dirtySuppressUntilMs.store (0);
+    postChange();
+    postRateCheck();
+    return true;
+}
+
+//==============================================================================
+juce::uint32 SlotModel::liveMaskAgainstBaseline (int slot) const noexcept
+{
+    const auto s = (size_t) slotIndex (slot);
+    juce::uint32 mask = 0;
+
+    for (size_t i = 0; i < trackedParams.size(); ++i)
+        if (auto* param = trackedParams[i])
+            if (! parameterValuesEqual (param, normalisedValueOf (*param), slotBaseline[s][i].load()))
+                mask |= bitOf (i);
+
+    return mask;
+}
+
+void SlotModel::storeSlotMask (int slot, juce::uint32 mask) noexcept
+{
+    const auto s = (size_t) slotIndex (slot);
+    slotDirtyMask[s].store (mask);
+
+    if (slotDirty[s].exchange (mask != 0) != (mask != 0))
+        postChange();
+}
+
+bool SlotModel::isDirtySuppressionActive() const noexcept
+{
+    return isWindowOpen (dirtySuppressUntilMs.load(), juce::Time::getMillisecondCounter());
+}
+
+void SlotModel::extendSuppressWindow (int ms) noexcept
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    auto target = now + (juce::uint32) juce::jlimit (0, maxSuppressWindowMs, ms);
+    if (target == 0)
+        target = 1;
+
+    // An open window is never shortened; a closed or expired one is replaced.
+    auto current = dirtySuppressUntilMs.load();
+    while (! (isWindowOpen (current, now) && (juce::int32) (target - (juce::uint32) current) <= 0))
+        if (dirtySuppressUntilMs.compare_exchange_weak (current, (int) target))
+            return;
+}
+
+void SlotModel::recomputeActiveMask() noexcept
+{
+    const auto s = activeSlot();
+    if (slotHasBaseline[(size_t) s].load())
+        storeSlotMask (s, liveMaskAgainstBaseline (s));
+}
+
+void SlotModel::trackParameterChange (const juce::String& paramID) noexcept
+{
+    if (applyingState.load() || isDirtySuppressionActive())
+        return;
+
+    const auto found = std::find (trackedParamIDs.begin(), trackedParamIDs.end(), paramID);
+    if (found == trackedParamIDs.end())
+        return;
+
+    const auto i = (size_t) std::distance (trackedParamIDs.begin(), found);
+    const auto s = (size_t) activeSlot();
+    auto* param = trackedParams[i];
+    if (param == nullptr || ! slotHasBaseline[s].load())
+        return;
+
+    bool dirty = true;
+    if (parameterValuesEqual (param, normalisedValueOf (*param), slotBaseline[s][i].load()))
+        dirty = (slotDirtyMask[s].fetch_and (~bitOf (i)) & ~bitOf (i)) != 0;
+    else
+        slotDirtyMask[s].fetch_or (bitOf (i));
+
+    if (slotDirty[s].exchange (dirty) != dirty)
+        postChange();
+}
+} // namespace talve::state
