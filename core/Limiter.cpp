@@ -1,6 +1,7 @@
 #include "core/Limiter.h"
 
 #include "core/ChainConstants.h"
+#include "core/ChannelPair.h"
 
 #include <cmath>
 
@@ -122,30 +123,60 @@ void Limiter::process (const juce::dsp::AudioBlock<float>& block) noexcept
 }
 
 // Both gain computers run all the time, so a channel-mode change only moves the blend.
+// The two channels run as one pair; the linked gain runs in both lanes of a pair
+// of its own, so every lane does the scalar arithmetic of its channel.
 void Limiter::processStereo (float* left, float* right, int numSamples) noexcept
 {
+    if (isRampMoving())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto e = limiterEnableRamp.getNextValue();
+            const auto r = limiterReleaseRamp.getNextValue();
+            const auto w = juce::jlimit (0.0f, 1.0f, channelModeRamp.getNextValue());
+            processStereoRun (left + i, right + i, 1, e, r, w);
+        }
+        return;
+    }
+
+    // Settled ramps return their targets without moving.
+    processStereoRun (left, right, numSamples, limiterEnableRamp.getTargetValue(), limiterReleaseRamp.getTargetValue(),
+                      juce::jlimit (0.0f, 1.0f, channelModeRamp.getTargetValue()));
+}
+
+void Limiter::processStereoRun (float* left, float* right, int numSamples, float e, float r, float w) noexcept
+{
+    using talve::dsp::FloatPair;
+    const auto c = FloatPair::broadcast (ceiling);
+    const auto one = FloatPair::broadcast (1.0f);
+    auto gains = FloatPair::of (limiterGain[0], limiterGain[1]);
+    auto linked = FloatPair::broadcast (limiterGainLinked);
+
+    auto nextGains = [r] (FloatPair g, FloatPair target)
+    { return talve::dsp::select (talve::dsp::lessThan (target, g), target, r * g + (1.0f - r) * target); };
+
+    auto clampPair = [] (FloatPair v)
+    { return talve::dsp::jlimit (-bound, bound, v); };
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto e = limiterEnableRamp.getNextValue();
-        const auto r = limiterReleaseRamp.getNextValue();
-        const auto w = juce::jlimit (0.0f, 1.0f, channelModeRamp.getNextValue());
-        const auto xL = left[i];
-        const auto xR = right[i];
+        const auto x = FloatPair::load (left + i, right + i);
+        const auto level = talve::dsp::abs (x);
+        const auto target = talve::dsp::select (talve::dsp::lessThan (c, level), c / level, one);
 
-        const auto tL = targetGain (xL, ceiling);
-        const auto tR = targetGain (xR, ceiling);
-        const auto tK = std::abs (xR) < std::abs (xL) ? tL : tR;
+        // The louder channel's target: left's unless the right is at least as loud.
+        const auto louder = talve::dsp::lessThan (level.swapped(), level);
+        const auto linkedTarget = talve::dsp::select (louder, target, target.swapped()).leftBroadcast();
 
-        limiterGain[0] = nextGain (limiterGain[0], tL, r);
-        limiterGain[1] = nextGain (limiterGain[1], tR, r);
-        limiterGainLinked = nextGain (limiterGainLinked, tK, r);
+        gains = nextGains (gains, target);
+        linked = nextGains (linked, linkedTarget);
 
-        const auto yL = (1.0f - w) * clampBound (xL * limiterGainLinked) + w * clampBound (xL * limiterGain[0]);
-        const auto yR = (1.0f - w) * clampBound (xR * limiterGainLinked) + w * clampBound (xR * limiterGain[1]);
-
-        left[i] = fadeIn (xL, yL, e);
-        right[i] = fadeIn (xR, yR, e);
+        const auto y = (1.0f - w) * clampPair (x * linked) + w * clampPair (x * gains);
+        ((1.0f - e) * x + e * y).store (left + i, right + i);
     }
+
+    limiterGain = { gains.left(), gains.right() };
+    limiterGainLinked = linked.left();
 }
 
 void Limiter::processMono (float* samples, int numSamples) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ChannelPair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -83,6 +85,40 @@ public:
                 runPair<Type::lowpass> (left, right, numSamples);
                 break;
         }
+    }
+
+    // Both channels' states in one pair each, for a loop that runs the two channels
+    // as one (float filters only).
+    struct PairState
+    {
+        FloatPair s1, s2;
+    };
+
+    PairState loadPair() const noexcept { return { FloatPair::of (s1[0], s1[1]), FloatPair::of (s2[0], s2[1]) }; }
+
+    void storePair (const PairState& state) noexcept
+    {
+        s1 = { state.s1.left(), state.s1.right() };
+        s2 = { state.s2.left(), state.s2.right() };
+    }
+
+    // processSample for both channels at once, with the filter's type fixed by the caller.
+    template <Type output>
+    FloatPair processPairSample (FloatPair x, PairState& state) const noexcept
+    {
+        const auto gp = FloatPair::broadcast (g);
+        const auto yHP = h * (x - state.s1 * (g + R2) - state.s2);
+        const auto yBP = yHP * gp + state.s1;
+        state.s1 = yHP * gp + yBP;
+        const auto yLP = yBP * gp + state.s2;
+        state.s2 = yBP * gp + yLP;
+
+        if constexpr (output == Type::highpass)
+            return yHP;
+        else if constexpr (output == Type::bandpass)
+            return yBP;
+        else
+            return yLP;
     }
 
 private:

@@ -1,12 +1,14 @@
 // The optimised stages against a copy of the chain as it stood before (with the same
 // tanh): over a table of settings, signals, automation and block sizes, the input
-// gain, filters, placement, drive stages, phase delay and polarity must give the
-// same bits, run the way the processor runs them (sub-blocks of 32 while a ramp
-// moves, else 128).
+// gain, filters, placement, drive stages, phase delay, polarity and the limiter must
+// give the same bits, run the way the processor runs them (sub-blocks of 32 while a
+// ramp moves, else 128).
 
 #include "core/FilterPlacementStage.h"
+#include "core/Limiter.h"
 #include "core/PhaseAlignStage.h"
 #include "core/reference/ReferenceFilterPlacementStage.h"
+#include "core/reference/ReferenceLimiter.h"
 #include "core/reference/ReferencePhaseAlignStage.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,83 @@ std::vector<std::vector<float>> render (const Scenario& scenario, int signal, in
     }
     return audio;
 }
+
+struct LimiterScenario
+{
+    const char* name;
+    std::function<void (int block, int& mode, bool& dualMono)> automate;
+};
+
+const LimiterScenario limiterScenarios[] = {
+    { "Safe, stereo", [] (int, int& mode, bool& dual)
+      {
+          mode = 1;
+          dual = false;
+      } },
+    { "Aggro, dual mono", [] (int, int& mode, bool& dual)
+      {
+          mode = 2;
+          dual = true;
+      } },
+    { "mode and channel mode switched while running", [] (int b, int& mode, bool& dual)
+      {
+          mode = (b / 9) % 3;
+          dual = (b / 5) % 2 == 1;
+      } },
+};
+
+// The signals three times as loud, so that the limiter works hard.
+template <typename L>
+std::vector<std::vector<float>> renderLimited (const LimiterScenario& scenario, int signal, int blockSize, int channels)
+{
+    constexpr int length = 24000;
+    constexpr double rate = 48000.0;
+    std::vector<std::vector<float>> audio (2, std::vector<float> (length));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            audio[(size_t) ch][(size_t) i] = 3.0f * signalSample (signal, ch, i);
+
+    int mode = 0;
+    bool dual = false;
+    scenario.automate (0, mode, dual);
+    L limiter;
+    limiter.prepare (rate, mode, dual);
+
+    for (int start = 0, b = 0; start < length; start += blockSize, ++b)
+    {
+        scenario.automate (b, mode, dual);
+        limiter.setMode (rate, mode, dual, channels);
+        const auto active = limiter.isActive();
+        const auto sub = limiter.isRampMoving() ? 32 : 128;
+        const auto end = std::min (start + blockSize, length);
+
+        for (int s = start; s < end; s += sub)
+        {
+            const auto m = std::min (sub, end - s);
+            float* pointers[] = { audio[0].data() + s, audio[1].data() + s };
+            if (active)
+                limiter.process (juce::dsp::AudioBlock<float> (pointers, (size_t) channels, (size_t) m));
+            else
+                limiter.skip (m);
+        }
+    }
+    return audio;
+}
+
+void expectSameBits (const std::vector<std::vector<float>>& expected, const std::vector<std::vector<float>>& actual,
+                     const std::string& what)
+{
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto differs = std::memcmp (expected[ch].data(), actual[ch].data(), expected[ch].size() * sizeof (float));
+        size_t first = 0;
+        while (differs != 0 && first < expected[ch].size()
+               && std::memcmp (&expected[ch][first], &actual[ch][first], sizeof (float)) == 0)
+            ++first;
+        EXPECT_EQ (differs, 0) << what << ", channel " << ch << " first differs at sample " << first << ": "
+                               << expected[ch][first] << " vs " << actual[ch][first];
+    }
+}
 } // namespace
 
 TEST (ChainEquivalence, OptimisedStagesGiveTheSameBitsAsTheChainBefore)
@@ -203,17 +282,19 @@ TEST (ChainEquivalence, OptimisedStagesGiveTheSameBitsAsTheChainBefore)
             {
                 const auto expected = render<Reference> (scenario, signal, blockSize);
                 const auto actual = render<Optimised> (scenario, signal, blockSize);
-
-                for (size_t ch = 0; ch < 2; ++ch)
-                {
-                    const auto differs = std::memcmp (expected[ch].data(), actual[ch].data(), expected[ch].size() * sizeof (float));
-                    size_t first = 0;
-                    while (differs != 0 && first < expected[ch].size()
-                           && std::memcmp (&expected[ch][first], &actual[ch][first], sizeof (float)) == 0)
-                        ++first;
-                    EXPECT_EQ (differs, 0) << scenario.name << ", " << signalNames[signal] << ", blocks of " << blockSize
-                                           << ", channel " << ch << " first differs at sample " << first << ": "
-                                           << expected[ch][first] << " vs " << actual[ch][first];
-                }
+                expectSameBits (expected, actual,
+                                std::string (scenario.name) + ", " + signalNames[signal] + ", blocks of " + std::to_string (blockSize));
             }
+}
+
+TEST (ChainEquivalence, LimiterGivesTheSameBitsAsTheLimiterBefore)
+{
+    for (const auto& scenario : limiterScenarios)
+        for (int signal = 0; signal < 3; ++signal)
+            for (auto blockSize : { 64, 100, 512 })
+                for (auto channels : { 1, 2 })
+                    expectSameBits (renderLimited<ReferenceLimiter> (scenario, signal, blockSize, channels),
+                                    renderLimited<Limiter> (scenario, signal, blockSize, channels),
+                                    std::string (scenario.name) + ", " + signalNames[signal] + ", blocks of "
+                                        + std::to_string (blockSize) + ", " + std::to_string (channels) + " channel(s)");
 }
