@@ -216,14 +216,18 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 template <int steadyVoicing>
 void DriveStage::processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept
 {
+    // A settled drive keeps its shaping in registers for the whole loop.
     if constexpr (steadyVoicing == 1)
-        processTalvenePair (left, right, numSamples, driveMoves, shaping);
+        driveMoves ? processTalvenePair<true> (left, right, numSamples, shaping)
+                   : processTalvenePair<false> (left, right, numSamples, shaping);
     else
-        processTalvePair (left, right, numSamples, driveMoves, shaping);
+        driveMoves ? processTalvePair<true> (left, right, numSamples, shaping)
+                   : processTalvePair<false> (left, right, numSamples, shaping);
 }
 
 // processTalve for both channels at once.
-void DriveStage::processTalvePair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept
+template <bool driveMoves>
+void DriveStage::processTalvePair (float* left, float* right, int numSamples, Shaping shaping) noexcept
 {
     using talve::dsp::DoublePair;
     const Filter::PairCoefficients hp15 (hp15Coefficients), peak45 (peak45Coefficients);
@@ -234,7 +238,7 @@ void DriveStage::processTalvePair (float* left, float* right, int numSamples, bo
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (driveMoves)
+        if constexpr (driveMoves)
             shaping = shapingFor (driveRamp.getNextValue());
 
         const auto x = talve::dsp::toDouble (FloatPair::load (left + i, right + i));
@@ -253,7 +257,8 @@ void DriveStage::processTalvePair (float* left, float* right, int numSamples, bo
 }
 
 // processTalvene for both channels at once.
-void DriveStage::processTalvenePair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept
+template <bool driveMoves>
+void DriveStage::processTalvenePair (float* left, float* right, int numSamples, Shaping shaping) noexcept
 {
     using talve::dsp::DoublePair;
     const Filter::PairCoefficients shelf90 (shelf90Coefficients), peak1k5 (peak1k5Coefficients), pre5k (pre5kCoefficients),
@@ -269,7 +274,7 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (driveMoves)
+        if constexpr (driveMoves)
             shaping = shapingFor (driveRamp.getNextValue());
 
         const auto x = talve::dsp::toDouble (FloatPair::load (left + i, right + i));

@@ -63,8 +63,10 @@ private:
     float processTalvene (int channel, float x, const Shaping& s) noexcept;
     template <int steadyVoicing>
     void processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept;
-    void processTalvePair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept;
-    void processTalvenePair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept;
+    template <bool driveMoves>
+    void processTalvePair (float* left, float* right, int numSamples, Shaping shaping) noexcept;
+    template <bool driveMoves>
+    void processTalvenePair (float* left, float* right, int numSamples, Shaping shaping) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };
     double sampleRate = 44100.0;

@@ -1,6 +1,7 @@
 #include "core/FilterPlacementStage.h"
 
 #include "core/ChainConstants.h"
+#include "core/HeldGain.h"
 #include "core/Rounding.h"
 
 #include <algorithm>
@@ -195,8 +196,7 @@ void FilterPlacementStage::processCrossfade (const juce::dsp::AudioBlock<float>&
     lastHpfCutoff = fH;
     lastLpfCutoff = fL;
 
-    auto view = block;
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (view));
+    talve::dsp::applyGain (inputGain, block);
 
     const auto channels = block.getNumChannels();
     const auto m = block.getNumSamples();
@@ -236,8 +236,7 @@ void FilterPlacementStage::processSingle (const juce::dsp::AudioBlock<float>& bl
         lastLpfCutoff = fL;
     }
 
-    auto view = block;
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (view));
+    talve::dsp::applyGain (inputGain, block);
 
     if (post)
     {
