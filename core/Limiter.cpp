@@ -4,6 +4,8 @@
 #include "core/ChannelPair.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 const float Limiter::ceiling = (float) std::pow (10.0, -0.01 / 20.0);
 const float Limiter::bound = (float) std::pow (10.0, -0.003 / 20.0);
@@ -144,8 +146,42 @@ void Limiter::processStereo (float* left, float* right, int numSamples) noexcept
                       juce::jlimit (0.0f, 1.0f, channelModeRamp.getTargetValue()));
 }
 
+// With the limiter fully on, one gain computer fully in charge, a release between
+// 0.5 and 1 and every gain at exactly 1, a frame whose samples are normal (or zero)
+// and not above the ceiling comes out as it went in and leaves every gain at
+// exactly 1 (r + (1 - r) is exact there). How many frames from the start are such.
+int Limiter::untouchedFrames (const float* left, const float* right, int numSamples, float e, float r, float w) const noexcept
+{
+    const auto oneGain = juce::exactlyEqual (w, 0.0f) || juce::exactlyEqual (w, 1.0f);
+    if (! juce::exactlyEqual (e, 1.0f) || ! oneGain || r < 0.5f || r > 1.0f || ! juce::exactlyEqual (limiterGain[0], 1.0f)
+        || ! juce::exactlyEqual (limiterGain[1], 1.0f) || ! juce::exactlyEqual (limiterGainLinked, 1.0f))
+        return 0;
+
+    std::uint32_t ceilingBits;
+    std::memcpy (&ceilingBits, &ceiling, sizeof ceilingBits);
+
+    // On the bits, so that a denormal is told apart from zero whatever the FPU's modes.
+    auto untouched = [ceilingBits] (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        const auto magnitude = bits & 0x7fffffffu;
+        return magnitude <= ceilingBits && (magnitude >= 0x00800000u || magnitude == 0);
+    };
+
+    int i = 0;
+    while (i < numSamples && untouched (left[i]) && untouched (right[i]))
+        ++i;
+    return i;
+}
+
 void Limiter::processStereoRun (float* left, float* right, int numSamples, float e, float r, float w) noexcept
 {
+    const auto skipped = untouchedFrames (left, right, numSamples, e, r, w);
+    left += skipped;
+    right += skipped;
+    numSamples -= skipped;
+
     using talve::dsp::FloatPair;
     const auto c = FloatPair::broadcast (ceiling);
     const auto one = FloatPair::broadcast (1.0f);

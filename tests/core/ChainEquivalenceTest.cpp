@@ -223,7 +223,20 @@ const LimiterScenario limiterScenarios[] = {
       } },
 };
 
-// The signals three times as loud, so that the limiter works hard.
+const char* limiterSignalNames[] = { "noise", "sweep", "loud bursts", "quiet with rare peaks and denormals" };
+
+// The chain's signals three times as loud, so that the limiter works hard, and one
+// that stays under the ceiling for long stretches, where the limiter passes frames
+// untouched, with a denormal now and then.
+float limiterSignal (int which, int ch, int i)
+{
+    if (which < 3)
+        return 3.0f * signalSample (which, ch, i);
+    if (i % 977 == 13 * ch)
+        return ch == 0 ? 1.0e-40f : -1.0e-39f;
+    return i % 6000 == 3000 + ch ? 1.5f : 0.3f * signalSample (0, ch, i);
+}
+
 template <typename L>
 std::vector<std::vector<float>> renderLimited (const LimiterScenario& scenario, int signal, int blockSize, int channels)
 {
@@ -232,8 +245,10 @@ std::vector<std::vector<float>> renderLimited (const LimiterScenario& scenario, 
     std::vector<std::vector<float>> audio (2, std::vector<float> (length));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
-            audio[(size_t) ch][(size_t) i] = 3.0f * signalSample (signal, ch, i);
+            audio[(size_t) ch][(size_t) i] = limiterSignal (signal, ch, i);
 
+    // As in the processor: denormals read and come out as zero.
+    juce::ScopedNoDenormals noDenormals;
     int mode = 0;
     bool dual = false;
     scenario.automate (0, mode, dual);
@@ -393,12 +408,12 @@ TEST (ChainEquivalence, OptimisedStagesGiveTheSameBitsAsTheChainBefore)
 TEST (ChainEquivalence, LimiterGivesTheSameBitsAsTheLimiterBefore)
 {
     for (const auto& scenario : limiterScenarios)
-        for (int signal = 0; signal < 3; ++signal)
+        for (int signal = 0; signal < 4; ++signal)
             for (auto blockSize : { 64, 100, 512 })
                 for (auto channels : { 1, 2 })
                     expectSameBits (renderLimited<ReferenceLimiter> (scenario, signal, blockSize, channels),
                                     renderLimited<Limiter> (scenario, signal, blockSize, channels),
-                                    std::string (scenario.name) + ", " + signalNames[signal] + ", blocks of "
+                                    std::string (scenario.name) + ", " + limiterSignalNames[signal] + ", blocks of "
                                         + std::to_string (blockSize) + ", " + std::to_string (channels) + " channel(s)");
 }
 
