@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// TALVE_CHANNEL_PAIR_PORTABLE forces the plain form, to check it where SSE2 is present.
+#if ! defined(TALVE_CHANNEL_PAIR_PORTABLE) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define TALVE_CHANNEL_PAIR_SSE2 1
 #else
