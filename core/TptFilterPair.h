@@ -106,19 +106,7 @@ public:
     template <Type output>
     FloatPair processPairSample (FloatPair x, PairState& state) const noexcept
     {
-        const auto gp = FloatPair::broadcast (g);
-        const auto yHP = h * (x - state.s1 * (g + R2) - state.s2);
-        const auto yBP = yHP * gp + state.s1;
-        state.s1 = yHP * gp + yBP;
-        const auto yLP = yBP * gp + state.s2;
-        state.s2 = yBP * gp + yLP;
-
-        if constexpr (output == Type::highpass)
-            return yHP;
-        else if constexpr (output == Type::bandpass)
-            return yBP;
-        else
-            return yLP;
+        return step<output> (x, state.s1, state.s2, g + R2);
     }
 
 private:
@@ -138,8 +126,9 @@ private:
         s2 = { a2, b2 };
     }
 
-    template <Type output>
-    SampleType step (SampleType x, SampleType& ls1, SampleType& ls2, SampleType gR2) const noexcept
+    // One sample of one channel, or of both as a FloatPair: the same operations.
+    template <Type output, typename Value>
+    Value step (Value x, Value& ls1, Value& ls2, SampleType gR2) const noexcept
     {
         const auto yHP = h * (x - ls1 * gR2 - ls2);
         const auto yBP = yHP * g + ls1;
