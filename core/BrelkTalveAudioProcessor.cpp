@@ -1,12 +1,15 @@
 #include "core/BrelkTalveAudioProcessor.h"
 
 #include "core/ChainConstants.h"
+#include "core/HeldGain.h"
 #include "core/ParameterLayout.h"
 #include "core/Rounding.h"
 #include "state/HostState.h"
 #include "state/PresetManager.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -55,17 +58,23 @@ juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int numC
     return { buffer.getArrayOfWritePointers(), numChannels, start, length };
 }
 
-// x - x is 0 for every finite sample and NaN otherwise.
+// A float is infinite or NaN exactly when its exponent bits are all set. Tested on
+// the bits, the loop has no chain of float additions and vectorises.
 bool allFinite (const juce::AudioBuffer<float>& buffer, int numChannels, int length) noexcept
 {
-    float sum = 0.0f;
+    constexpr std::uint32_t exponentBits = 0x7f800000u;
+    std::uint32_t nonFinite = 0;
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
         for (int i = 0; i < length; ++i)
-            sum += samples[i] - samples[i];
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof bits);
+            nonFinite |= (bits & exponentBits) == exponentBits ? 1u : 0u;
+        }
     }
-    return juce::exactlyEqual (sum, 0.0f);
+    return nonFinite == 0;
 }
 } // namespace
 
@@ -447,8 +456,8 @@ void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer
     dryWetMix.storeDry (view, numChannels, length);
     pedal.process (block);
 
-    levelGainStage.process (juce::dsp::ProcessContextReplacing<float> (block));
-    outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    talve::dsp::applyGain (levelGainStage, block);
+    talve::dsp::applyGain (outputGainStage, block);
 
     if (limiterActive)
         limiter.process (block);

@@ -72,6 +72,17 @@ public:
     // Delays both channels in place at the present delay.
     void processPair (SampleType* left, SampleType* right, int numSamples) noexcept
     {
+        // Each channel's write and read positions move together, one step per sample.
+        // When the block cannot overwrite what it reads (delay + block shorter than the
+        // line), it is written in whole first and read back in runs without a wrap.
+        const auto inStep = writePos[0] == readPos[0] && writePos[1] == readPos[1];
+        if (inStep && numSamples >= 0 && delayInt + 1 + numSamples < totalSize)
+        {
+            delayBlock (0, left, numSamples);
+            delayBlock (1, right, numSamples);
+            return;
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             pushSample (0, left[i]);
@@ -82,6 +93,53 @@ public:
     }
 
 private:
+    // pushSample then popSample for every sample of one channel, as one block: the
+    // sample pushed at position p is read back from p + delayInt and p + delayInt + 1.
+    void delayBlock (int channel, SampleType* samples, int numSamples) noexcept
+    {
+        auto* data = buffer[(size_t) channel].data();
+        const auto start = writePos[(size_t) channel];
+
+        // Positions fall by one per sample and wrap from 0 to totalSize - 1.
+        for (int i = 0; i < numSamples;)
+        {
+            const auto pos = wrapped (start - i);
+            const auto run = juce::jmin (numSamples - i, pos + 1);
+            for (int k = 0; k < run; ++k)
+                data[pos - k] = samples[i + k];
+            i += run;
+        }
+
+        for (int i = 0; i < numSamples;)
+        {
+            const auto pos = wrapped (start + delayInt - i);
+            if (pos == totalSize - 1)
+            {
+                samples[i] = interpolate (data[pos], data[0]);
+                ++i;
+                continue;
+            }
+
+            const auto run = juce::jmin (numSamples - i, pos + 1);
+            const auto* base = data + pos;
+            for (int k = 0; k < run; ++k)
+                samples[i + k] = interpolate (base[-k], base[1 - k]);
+            i += run;
+        }
+
+        const auto end = wrapped (start - numSamples);
+        writePos[(size_t) channel] = end;
+        readPos[(size_t) channel] = end;
+    }
+
+    int wrapped (int pos) const noexcept
+    {
+        pos %= totalSize;
+        return pos < 0 ? pos + totalSize : pos;
+    }
+
+    SampleType interpolate (SampleType value1, SampleType value2) const noexcept { return value1 + delayFrac * (value2 - value1); }
+
     int totalSize;
     std::array<std::vector<SampleType>, 2> buffer;
     std::array<int, 2> writePos {}, readPos {};

@@ -16,11 +16,10 @@ float limitedDrive (float d) noexcept
 
 double dbToGain (double db) noexcept { return juce::Decibels::decibelsToGain (db); }
 
-template <typename Filters>
-void resetAll (Filters& filters)
+template <typename... Filters>
+void resetAll (Filters&... filters)
 {
-    for (auto& f : filters)
-        f.reset();
+    (filters.reset(), ...);
 }
 } // namespace
 
@@ -114,19 +113,13 @@ void DriveStage::assignToneCoefficients (float c)
 
 void DriveStage::resetTalveFilters()
 {
-    resetAll (hp15Filters);
-    resetAll (peak45Filters);
-    resetAll (talveDcBlockers);
+    resetAll (hp15Filters, peak45Filters, talveDcBlockers);
 }
 
 void DriveStage::resetTalveneFilters()
 {
-    resetAll (post5kFilters);
-    resetAll (shelf90Filters);
-    resetAll (peak1k5Filters);
-    resetAll (pre5kFilters);
+    resetAll (post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters, talveneDcBlockers);
     std::fill (slewState.begin(), slewState.end(), 0.0f);
-    resetAll (talveneDcBlockers);
 }
 
 //==============================================================================
@@ -219,26 +212,92 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 }
 
 // One voicing on both channels, the common case: the voicing is fixed for the loop
-// and both channels' filter chains run in step, inline.
+// and both channels run through one instruction stream as a pair.
 template <int steadyVoicing>
 void DriveStage::processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept
 {
+    // A settled drive keeps its shaping in registers for the whole loop.
+    if constexpr (steadyVoicing == 1)
+        driveMoves ? processTalvenePair<true> (left, right, numSamples, shaping)
+                   : processTalvenePair<false> (left, right, numSamples, shaping);
+    else
+        driveMoves ? processTalvePair<true> (left, right, numSamples, shaping)
+                   : processTalvePair<false> (left, right, numSamples, shaping);
+}
+
+// processTalve for both channels at once.
+template <bool driveMoves>
+void DriveStage::processTalvePair (float* left, float* right, int numSamples, Shaping shaping) noexcept
+{
+    using talve::dsp::DoublePair;
+    const Filter::PairCoefficients hp15 (hp15Coefficients), peak45 (peak45Coefficients);
+    const auto dcR = DoublePair::broadcast (dcBlockerCoefficient);
+    auto hp = hp15Filters.loadPair();
+    auto peak = peak45Filters.loadPair();
+    auto dc = talveDcBlockers.loadPair();
+
     for (int i = 0; i < numSamples; ++i)
     {
-        if (driveMoves)
+        if constexpr (driveMoves)
             shaping = shapingFor (driveRamp.getNextValue());
 
-        if constexpr (steadyVoicing == 1)
-        {
-            left[i] = processTalvene (0, left[i], shaping);
-            right[i] = processTalvene (1, right[i], shaping);
-        }
-        else
-        {
-            left[i] = processTalve (0, left[i], shaping);
-            right[i] = processTalve (1, right[i], shaping);
-        }
+        const auto x = talve::dsp::toDouble (FloatPair::load (left + i, right + i));
+        const auto u = talve::dsp::toFloat (peak.process (hp.process (x, hp15), peak45));
+        const auto v = talve::dsp::jlimit (-1.0f, 1.0f, u) * shaping.pregain;
+        const auto v2 = v * v;
+        const auto v3 = v2 * v;
+        const auto p = v + 0.2f * v2 - 0.6f * v3 + 0.4f * v3 * v2;
+        const auto y = dc.process (talve::dsp::toDouble (talve::dsp::fastTanh (p) * trimTalve), dcR);
+        talve::dsp::toFloat (y).store (left + i, right + i);
     }
+
+    hp15Filters.storePair (hp);
+    peak45Filters.storePair (peak);
+    talveDcBlockers.storePair (dc);
+}
+
+// processTalvene for both channels at once.
+template <bool driveMoves>
+void DriveStage::processTalvenePair (float* left, float* right, int numSamples, Shaping shaping) noexcept
+{
+    using talve::dsp::DoublePair;
+    const Filter::PairCoefficients shelf90 (shelf90Coefficients), peak1k5 (peak1k5Coefficients), pre5k (pre5kCoefficients),
+        post5k (post5kCoefficients);
+    const auto dcR = DoublePair::broadcast (dcBlockerCoefficient);
+    auto shelf = shelf90Filters.loadPair();
+    auto mid = peak1k5Filters.loadPair();
+    auto pre = pre5kFilters.loadPair();
+    auto post = post5kFilters.loadPair();
+    auto dc = talveneDcBlockers.loadPair();
+    auto slew = FloatPair::of (slewState[0], slewState[1]);
+    const auto zero = FloatPair::broadcast (0.0f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if constexpr (driveMoves)
+            shaping = shapingFor (driveRamp.getNextValue());
+
+        const auto x = talve::dsp::toDouble (FloatPair::load (left + i, right + i));
+        const auto t = talve::dsp::toFloat (pre.process (mid.process (shelf.process (x, shelf90), peak1k5), pre5k));
+
+        const auto limit = FloatPair::broadcast (shaping.slewLimit);
+        const auto down = slew - limit;
+        slew = talve::dsp::select (talve::dsp::lessThan (t, down), down, talve::dsp::jmin (t, slew + limit));
+
+        // tanh of q on the rising half, of 0.7 q on the other: one tanh of the chosen argument.
+        const auto q = shaping.saturation * slew;
+        const auto w = talve::dsp::fastTanh (talve::dsp::select (talve::dsp::lessThan (zero, slew), q, 0.7f * q));
+        const auto z = w * shaping.compensation * shaping.blend + t * (1.0f - shaping.blend);
+        const auto y = talve::dsp::toFloat (post.process (talve::dsp::toDouble (z), post5k)) * trimTalvene;
+        talve::dsp::toFloat (dc.process (talve::dsp::toDouble (y), dcR)).store (left + i, right + i);
+    }
+
+    shelf90Filters.storePair (shelf);
+    peak1k5Filters.storePair (mid);
+    pre5kFilters.storePair (pre);
+    post5kFilters.storePair (post);
+    talveneDcBlockers.storePair (dc);
+    slewState = { slew.left(), slew.right() };
 }
 
 float DriveStage::processVoicing (int which, int channel, float x, const Shaping& s) noexcept
@@ -248,27 +307,25 @@ float DriveStage::processVoicing (int which, int channel, float x, const Shaping
 
 forcedinline float DriveStage::processTalve (int channel, float x, const Shaping& s) noexcept
 {
-    const auto c = (size_t) channel;
-    const auto u = (float) peak45Filters[c].process (hp15Filters[c].process (x, hp15Coefficients), peak45Coefficients);
+    const auto u = (float) peak45Filters.process (channel, hp15Filters.process (channel, x, hp15Coefficients), peak45Coefficients);
     const auto v = juce::jlimit (-1.0f, 1.0f, u) * s.pregain;
     const auto v2 = v * v;
     const auto v3 = v2 * v;
     const auto p = v + 0.2f * v2 - 0.6f * v3 + 0.4f * v3 * v2;
-    return (float) talveDcBlockers[c].process (talve::dsp::fastTanh (p) * trimTalve, dcBlockerCoefficient);
+    return (float) talveDcBlockers.process (channel, talve::dsp::fastTanh (p) * trimTalve, dcBlockerCoefficient);
 }
 
 forcedinline float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
 {
-    const auto c = (size_t) channel;
-    const auto shelved = shelf90Filters[c].process (x, shelf90Coefficients);
-    const auto t = (float) pre5kFilters[c].process (peak1k5Filters[c].process (shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto shelved = shelf90Filters.process (channel, x, shelf90Coefficients);
+    const auto t = (float) pre5kFilters.process (channel, peak1k5Filters.process (channel, shelved, peak1k5Coefficients), pre5kCoefficients);
 
-    auto& slew = slewState[c];
+    auto& slew = slewState[(size_t) channel];
     slew = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
 
     const auto q = s.saturation * slew;
     const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
     const auto z = w * s.compensation * s.blend + t * (1.0f - s.blend);
-    const auto y = (float) post5kFilters[c].process (z, post5kCoefficients) * trimTalvene;
-    return (float) talveneDcBlockers[c].process (y, dcBlockerCoefficient);
+    const auto y = (float) post5kFilters.process (channel, z, post5kCoefficients) * trimTalvene;
+    return (float) talveneDcBlockers.process (channel, y, dcBlockerCoefficient);
 }

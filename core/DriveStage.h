@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Biquad.h"
+#include "core/StereoBiquad.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -51,7 +51,8 @@ public:
 
 private:
     using Designs = juce::dsp::IIR::ArrayCoefficients<double>;
-    using Channels = std::array<Biquad, maxChannels>;
+    using Filter = talve::dsp::StereoBiquad;
+    using FloatPair = talve::dsp::FloatPair;
 
     double designFrequency (double hz) const noexcept;
     void assignToneCoefficients (float c);
@@ -62,6 +63,10 @@ private:
     float processTalvene (int channel, float x, const Shaping& s) noexcept;
     template <int steadyVoicing>
     void processSteadyPair (float* left, float* right, int numSamples, bool driveMoves, Shaping shaping) noexcept;
+    template <bool driveMoves>
+    void processTalvePair (float* left, float* right, int numSamples, Shaping shaping) noexcept;
+    template <bool driveMoves>
+    void processTalvenePair (float* left, float* right, int numSamples, Shaping shaping) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 0, 0 };
     double sampleRate = 44100.0;
@@ -75,9 +80,9 @@ private:
     std::array<float, maxChannels> slewState {};
 
     BiquadCoefficients hp15Coefficients, peak45Coefficients;
-    Channels hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
+    Filter hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
     BiquadCoefficients post5kCoefficients, shelf90Coefficients, peak1k5Coefficients, pre5kCoefficients;
-    std::array<DcBlocker, maxChannels> talveDcBlockers, talveneDcBlockers;
+    talve::dsp::StereoDcBlocker talveDcBlockers, talveneDcBlockers;
     double dcBlockerCoefficient = 1.0;
 
     float lastToneDrive = -1000.0f;

@@ -24,8 +24,17 @@ bool DryWetMix::isRampMoving() const noexcept
     return mixRamp.isSmoothing() || bypassWetRamp.isSmoothing();
 }
 
+float DryWetMix::heldWeight() const noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, mixRamp.getCurrentValue() * bypassWetRamp.getCurrentValue());
+}
+
 void DryWetMix::storeDry (const juce::AudioBuffer<float>& view, int numChannels, int length) noexcept
 {
+    // A held, fully wet mix never reads the copy.
+    if (! isRampMoving() && heldWeight() >= 1.0f)
+        return;
+
     for (int channel = 0; channel < numChannels; ++channel)
         dryBuffer.copyFrom (channel, 0, view, channel, 0, length);
 }
@@ -58,7 +67,7 @@ void DryWetMix::mix (juce::AudioBuffer<float>& view, int numChannels, int length
 
     mixRamp.skip (length);
     bypassWetRamp.skip (length);
-    const auto w = juce::jlimit (0.0f, 1.0f, mixRamp.getCurrentValue() * bypassWetRamp.getCurrentValue());
+    const auto w = heldWeight();
 
     for (int channel = 0; channel < numChannels; ++channel)
     {

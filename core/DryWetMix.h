@@ -12,13 +12,16 @@ public:
     void setTargets (float mix, bool bypassed) noexcept;
     bool isRampMoving() const noexcept;
 
-    // Copies the first `numChannels` channels of the view before processing.
+    // Copies the first `numChannels` channels of the view before processing, unless
+    // the mix will not need them.
     void storeDry (const juce::AudioBuffer<float>& view, int numChannels, int length) noexcept;
 
     // out = dry + (processed - dry) x w, in place on the view.
     void mix (juce::AudioBuffer<float>& view, int numChannels, int length) noexcept;
 
 private:
+    float heldWeight() const noexcept; // the wet share while neither ramp moves
+
     juce::AudioBuffer<float> dryBuffer;
     juce::SmoothedValue<float> mixRamp, bypassWetRamp;
 };

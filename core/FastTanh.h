@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ChannelPair.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -55,5 +57,34 @@ inline float fastTanh (float x) noexcept
     const auto m = scale * expm1r + (scale - 1.0);
     const auto t = std::copysign ((float) (m / (m + 2.0)), x);
     return std::isnan (x) ? x + x : t;
+}
+
+// The same for both channels of a frame at once, lane by lane the same operations,
+// so each lane gives the bits of the scalar fastTanh above.
+inline FloatPair fastTanh (FloatPair x) noexcept
+{
+    const auto magnitude = jmin (FloatPair::broadcast (10.0f), abs (x));
+
+    constexpr double ln2 = 0.6931471805599453;
+    constexpr double invLn2 = 1.4426950408889634;
+    constexpr double roundingShift = 6755399441055744.0;
+
+    const auto y = 2.0 * toDouble (magnitude);
+    const auto kShifted = y * DoublePair::broadcast (invLn2) + roundingShift;
+    const auto k = kShifted - roundingShift;
+    const auto r = y - k * DoublePair::broadcast (ln2);
+    const auto scale = powerOfTwoFromShifted (kShifted);
+
+    const auto r2 = r * r;
+    const auto r4 = r2 * r2;
+    const auto p01 = 1.0 / 2.0 + r * DoublePair::broadcast (1.0 / 6.0);
+    const auto p23 = 1.0 / 24.0 + r * DoublePair::broadcast (1.0 / 120.0);
+    const auto p45 = 1.0 / 720.0 + r * DoublePair::broadcast (1.0 / 5040.0);
+    const auto p67 = 1.0 / 40320.0 + r * DoublePair::broadcast (1.0 / 362880.0);
+    const auto expm1r = r + r2 * ((p01 + r2 * p23) + r4 * (p45 + r2 * p67));
+
+    const auto m = scale * expm1r + (scale - 1.0);
+    const auto t = copySign (toFloat (m / (m + 2.0)), x);
+    return select (isNaN (x), x + x, t);
 }
 } // namespace talve::dsp

@@ -1,6 +1,7 @@
 #include "core/FilterPlacementStage.h"
 
 #include "core/ChainConstants.h"
+#include "core/HeldGain.h"
 #include "core/Rounding.h"
 
 #include <algorithm>
@@ -195,8 +196,7 @@ void FilterPlacementStage::processCrossfade (const juce::dsp::AudioBlock<float>&
     lastHpfCutoff = fH;
     lastLpfCutoff = fL;
 
-    auto view = block;
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (view));
+    talve::dsp::applyGain (inputGain, block);
 
     const auto channels = block.getNumChannels();
     const auto m = block.getNumSamples();
@@ -236,8 +236,7 @@ void FilterPlacementStage::processSingle (const juce::dsp::AudioBlock<float>& bl
         lastLpfCutoff = fL;
     }
 
-    auto view = block;
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (view));
+    talve::dsp::applyGain (inputGain, block);
 
     if (post)
     {
@@ -262,15 +261,9 @@ void FilterPlacementStage::filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::A
     };
 
     const auto n = block.getNumSamples();
-    if (block.getNumChannels() == 2)
+    if (block.getNumChannels() == 2 && hpf.getType() == Svf::Type::highpass && lpf.getType() == Svf::Type::lowpass)
     {
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-        for (size_t i = 0; i < n; ++i)
-        {
-            left[i] = step (0, left[i], i);
-            right[i] = step (1, right[i], i);
-        }
+        filterPairInPlace (hpf, lpf, block.getChannelPointer (0), block.getChannelPointer (1), (int) n, blend);
         return;
     }
 
@@ -280,4 +273,23 @@ void FilterPlacementStage::filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::A
         for (size_t i = 0; i < n; ++i)
             samples[i] = step ((int) ch, samples[i], i);
     }
+}
+
+// filterInPlace for both channels at once, as one pair per frame.
+void FilterPlacementStage::filterPairInPlace (Svf& hpf, Svf& lpf, float* left, float* right, int n, Blend blend) noexcept
+{
+    using talve::dsp::FloatPair;
+    auto h = hpf.loadPair();
+    auto l = lpf.loadPair();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = FloatPair::load (left + i, right + i);
+        const auto y1 = x + (hpf.processPairSample<Svf::Type::highpass> (x, h) - x) * blend.onH[i];
+        const auto y2 = y1 + (lpf.processPairSample<Svf::Type::lowpass> (y1, l) - y1) * blend.onL[i];
+        y2.store (left + i, right + i);
+    }
+
+    hpf.storePair (h);
+    lpf.storePair (l);
 }

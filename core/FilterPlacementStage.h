@@ -44,6 +44,7 @@ private:
     };
 
     static void filterInPlace (Svf& hpf, Svf& lpf, const juce::dsp::AudioBlock<float>& block, Blend blend) noexcept;
+    static void filterPairInPlace (Svf& hpf, Svf& lpf, float* left, float* right, int n, Blend blend) noexcept;
     static void setCutoffIfDifferent (Svf& filter, float cutoff);
     void processCrossfade (const juce::dsp::AudioBlock<float>& block, juce::dsp::Gain<float>& inputGain,
                            DriveStage& pre, DriveStage& postStage, Blend blend, float fH, float fL);

@@ -1,8 +1,11 @@
 #include "core/Limiter.h"
 
 #include "core/ChainConstants.h"
+#include "core/ChannelPair.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 const float Limiter::ceiling = (float) std::pow (10.0, -0.01 / 20.0);
 const float Limiter::bound = (float) std::pow (10.0, -0.003 / 20.0);
@@ -122,30 +125,94 @@ void Limiter::process (const juce::dsp::AudioBlock<float>& block) noexcept
 }
 
 // Both gain computers run all the time, so a channel-mode change only moves the blend.
+// The two channels run as one pair; the linked gain runs in both lanes of a pair
+// of its own, so every lane does the scalar arithmetic of its channel.
 void Limiter::processStereo (float* left, float* right, int numSamples) noexcept
 {
+    if (isRampMoving())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto e = limiterEnableRamp.getNextValue();
+            const auto r = limiterReleaseRamp.getNextValue();
+            const auto w = juce::jlimit (0.0f, 1.0f, channelModeRamp.getNextValue());
+            processStereoRun (left + i, right + i, 1, e, r, w);
+        }
+        return;
+    }
+
+    // Settled ramps return their targets without moving.
+    processStereoRun (left, right, numSamples, limiterEnableRamp.getTargetValue(), limiterReleaseRamp.getTargetValue(),
+                      juce::jlimit (0.0f, 1.0f, channelModeRamp.getTargetValue()));
+}
+
+// With the limiter fully on, one gain computer fully in charge, a release between
+// 0.5 and 1 and every gain at exactly 1, a frame whose samples are normal (or zero)
+// and not above the ceiling comes out as it went in and leaves every gain at
+// exactly 1 (r + (1 - r) is exact there). How many frames from the start are such.
+int Limiter::untouchedFrames (const float* left, const float* right, int numSamples, float e, float r, float w) const noexcept
+{
+    const auto oneGain = juce::exactlyEqual (w, 0.0f) || juce::exactlyEqual (w, 1.0f);
+    if (! juce::exactlyEqual (e, 1.0f) || ! oneGain || r < 0.5f || r > 1.0f || ! juce::exactlyEqual (limiterGain[0], 1.0f)
+        || ! juce::exactlyEqual (limiterGain[1], 1.0f) || ! juce::exactlyEqual (limiterGainLinked, 1.0f))
+        return 0;
+
+    std::uint32_t ceilingBits;
+    std::memcpy (&ceilingBits, &ceiling, sizeof ceilingBits);
+
+    // On the bits, so that a denormal is told apart from zero whatever the FPU's modes.
+    auto untouched = [ceilingBits] (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        const auto magnitude = bits & 0x7fffffffu;
+        return magnitude <= ceilingBits && (magnitude >= 0x00800000u || magnitude == 0);
+    };
+
+    int i = 0;
+    while (i < numSamples && untouched (left[i]) && untouched (right[i]))
+        ++i;
+    return i;
+}
+
+void Limiter::processStereoRun (float* left, float* right, int numSamples, float e, float r, float w) noexcept
+{
+    const auto skipped = untouchedFrames (left, right, numSamples, e, r, w);
+    left += skipped;
+    right += skipped;
+    numSamples -= skipped;
+
+    using talve::dsp::FloatPair;
+    const auto c = FloatPair::broadcast (ceiling);
+    const auto one = FloatPair::broadcast (1.0f);
+    auto gains = FloatPair::of (limiterGain[0], limiterGain[1]);
+    auto linked = FloatPair::broadcast (limiterGainLinked);
+
+    auto nextGains = [r] (FloatPair g, FloatPair target)
+    { return talve::dsp::select (talve::dsp::lessThan (target, g), target, r * g + (1.0f - r) * target); };
+
+    auto clampPair = [] (FloatPair v)
+    { return talve::dsp::jlimit (-bound, bound, v); };
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto e = limiterEnableRamp.getNextValue();
-        const auto r = limiterReleaseRamp.getNextValue();
-        const auto w = juce::jlimit (0.0f, 1.0f, channelModeRamp.getNextValue());
-        const auto xL = left[i];
-        const auto xR = right[i];
+        const auto x = FloatPair::load (left + i, right + i);
+        const auto level = talve::dsp::abs (x);
+        const auto target = talve::dsp::select (talve::dsp::lessThan (c, level), c / level, one);
 
-        const auto tL = targetGain (xL, ceiling);
-        const auto tR = targetGain (xR, ceiling);
-        const auto tK = std::abs (xR) < std::abs (xL) ? tL : tR;
+        // The louder channel's target: left's unless the right is at least as loud.
+        const auto louder = talve::dsp::lessThan (level.swapped(), level);
+        const auto linkedTarget = talve::dsp::select (louder, target, target.swapped()).leftBroadcast();
 
-        limiterGain[0] = nextGain (limiterGain[0], tL, r);
-        limiterGain[1] = nextGain (limiterGain[1], tR, r);
-        limiterGainLinked = nextGain (limiterGainLinked, tK, r);
+        gains = nextGains (gains, target);
+        linked = nextGains (linked, linkedTarget);
 
-        const auto yL = (1.0f - w) * clampBound (xL * limiterGainLinked) + w * clampBound (xL * limiterGain[0]);
-        const auto yR = (1.0f - w) * clampBound (xR * limiterGainLinked) + w * clampBound (xR * limiterGain[1]);
-
-        left[i] = fadeIn (xL, yL, e);
-        right[i] = fadeIn (xR, yR, e);
+        const auto y = (1.0f - w) * clampPair (x * linked) + w * clampPair (x * gains);
+        ((1.0f - e) * x + e * y).store (left + i, right + i);
     }
+
+    limiterGain = { gains.left(), gains.right() };
+    limiterGainLinked = linked.left();
 }
 
 void Limiter::processMono (float* samples, int numSamples) noexcept

@@ -27,6 +27,8 @@ public:
 
 private:
     void processStereo (float* left, float* right, int numSamples) noexcept;
+    void processStereoRun (float* left, float* right, int numSamples, float e, float r, float w) noexcept;
+    int untouchedFrames (const float* left, const float* right, int numSamples, float e, float r, float w) const noexcept;
     void processMono (float* samples, int numSamples) noexcept;
     void handOverGains (bool toDualMono) noexcept;
 

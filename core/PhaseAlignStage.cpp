@@ -1,6 +1,7 @@
 #include "core/PhaseAlignStage.h"
 
 #include "core/ChainConstants.h"
+#include "core/HeldGain.h"
 
 #include <cmath>
 
@@ -93,6 +94,5 @@ void PhaseAlignStage::process (const juce::dsp::AudioBlock<float>& block) noexce
             }
     }
 
-    auto view = block;
-    polarityGain.process (juce::dsp::ProcessContextReplacing<float> (view));
+    talve::dsp::applyGain (polarityGain, block);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ChannelPair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -85,6 +87,28 @@ public:
         }
     }
 
+    // Both channels' states in one pair each, for a loop that runs the two channels
+    // as one (float filters only).
+    struct PairState
+    {
+        FloatPair s1, s2;
+    };
+
+    PairState loadPair() const noexcept { return { FloatPair::of (s1[0], s1[1]), FloatPair::of (s2[0], s2[1]) }; }
+
+    void storePair (const PairState& state) noexcept
+    {
+        s1 = { state.s1.left(), state.s1.right() };
+        s2 = { state.s2.left(), state.s2.right() };
+    }
+
+    // processSample for both channels at once, with the filter's type fixed by the caller.
+    template <Type output>
+    FloatPair processPairSample (FloatPair x, PairState& state) const noexcept
+    {
+        return step<output> (x, state.s1, state.s2, g + R2);
+    }
+
 private:
     template <Type output>
     void runPair (SampleType* left, SampleType* right, int numSamples) noexcept
@@ -102,8 +126,9 @@ private:
         s2 = { a2, b2 };
     }
 
-    template <Type output>
-    SampleType step (SampleType x, SampleType& ls1, SampleType& ls2, SampleType gR2) const noexcept
+    // One sample of one channel, or of both as a FloatPair: the same operations.
+    template <Type output, typename Value>
+    Value step (Value x, Value& ls1, Value& ls2, SampleType gR2) const noexcept
     {
         const auto yHP = h * (x - ls1 * gR2 - ls2);
         const auto yBP = yHP * g + ls1;

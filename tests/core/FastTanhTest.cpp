@@ -160,3 +160,38 @@ TEST (FastTanh, HandlesSpecialValuesLikeTheLibrary)
                       std::numeric_limits<float>::signaling_NaN() })
         EXPECT_TRUE (std::isnan (fastTanh (nan)));
 }
+
+// The two-channel form must give each lane the bits of the scalar form: every bit
+// pattern, paired with its neighbour so that both lanes see every value.
+TEST (FastTanh, PairGivesTheScalarBitsInBothLanesForEveryFloat)
+{
+    const auto threads = (int) std::clamp (std::thread::hardware_concurrency(), 1u, 16u);
+    constexpr std::uint64_t total = std::uint64_t (1) << 32;
+    constexpr std::uint64_t chunk = std::uint64_t (1) << 22;
+
+    std::atomic<std::uint64_t> next { 0 };
+    std::atomic<std::uint64_t> mismatches { 0 };
+    std::atomic<std::uint32_t> firstMismatch { 0 };
+    std::vector<std::thread> workers;
+
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back (
+            [&]
+            {
+                for (auto begin = next.fetch_add (chunk); begin < total; begin = next.fetch_add (chunk))
+                    for (auto i = begin; i < begin + chunk; ++i)
+                    {
+                        const auto a = fromBits ((std::uint32_t) i), b = fromBits ((std::uint32_t) (i + 1));
+                        const auto pair = fastTanh (talve::dsp::FloatPair::of (a, b));
+                        const auto sameLeft = toBits (pair.left()) == toBits (fastTanh (a));
+                        const auto sameRight = toBits (pair.right()) == toBits (fastTanh (b));
+                        if ((! sameLeft || ! sameRight) && mismatches++ == 0)
+                            firstMismatch = (std::uint32_t) (sameLeft ? i + 1 : i);
+                    }
+            });
+
+    for (auto& w : workers)
+        w.join();
+
+    EXPECT_EQ (mismatches.load(), 0u) << "first input bits 0x" << std::hex << firstMismatch.load();
+}
