@@ -104,9 +104,9 @@ void HoverListBox::updateHoverRow (const juce::MouseEvent& e)
     const auto pos = e.getEventRelativeTo (this).getPosition();
     int row = -1;
 
-    if (auto* viewport = getViewport(); viewport != nullptr && pos.x >= 0 && pos.x < getWidth() && getRowHeight() > 0)
+    if (auto* view = getViewport(); view != nullptr && pos.x >= 0 && pos.x < getWidth() && getRowHeight() > 0)
     {
-        const auto y = pos.y + viewport->getViewPositionY() - viewport->getY();
+        const auto y = pos.y + view->getViewPositionY() - view->getY();
         row = y >= 0 ? y / getRowHeight() : -1;
         if (row >= getListBoxModel()->getNumRows())
             row = -1;
@@ -127,12 +127,12 @@ void HoverListBox::setHoverRow (int row)
 
 void HoverListBox::repaintRowArea (int row)
 {
-    auto* viewport = getViewport();
-    if (row < 0 || viewport == nullptr)
+    auto* view = getViewport();
+    if (row < 0 || view == nullptr)
         return;
 
-    const auto top = viewport->getY() + row * getRowHeight() - viewport->getViewPositionY();
-    repaint (juce::Rectangle<int> (viewport->getX(), top, viewport->getViewWidth(), getRowHeight())
+    const auto top = view->getY() + row * getRowHeight() - view->getViewPositionY();
+    repaint (juce::Rectangle<int> (view->getX(), top, view->getViewWidth(), getRowHeight())
                  .getIntersection (getLocalBounds()));
 }
 

@@ -57,7 +57,7 @@ struct BypassKeeper
 
     void restore() const
     {
-        if (param != nullptr && param->getValue() != saved)
+        if (param != nullptr && ! juce::exactlyEqual (param->getValue(), saved))
             param->setValueNotifyingHost (saved);
     }
 
