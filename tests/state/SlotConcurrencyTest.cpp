@@ -121,8 +121,8 @@ TEST (SlotConcurrency, HostSavesAndRestoresDuringSlotOperationsNeverMergeTheSlot
             p.setSlotState (slot, blob);
         p.copySlot (slot, slot);
         p.captureSlotBaseline (p.getActiveSlot());
-        p.setSlotInfo (slot, p.getSlotPresets()[(size_t) slot], false, true,
-                       { p.getSlotBaseline (slot).begin(), p.getSlotBaseline (slot).end() });
+        const auto baseline = p.getSlotBaseline (slot);
+        p.setSlotInfo (slot, p.getSlotPresets()[(size_t) slot], false, true, { baseline.begin(), baseline.end() });
     }
 
     host.stop();
