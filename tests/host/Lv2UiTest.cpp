@@ -166,12 +166,11 @@ TEST (Lv2Ui, OpensInAHostWindowWhileAudioRunsAndClosesCleanly)
     const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
     const LV2_Feature* features[] = { &instanceAccess, &parent, &map, &resizeFeature, &idleFeature, nullptr };
 
-    int written = 0;
-    const auto write = [] (LV2UI_Controller controller, uint32_t, uint32_t, uint32_t, const void*)
-    { ++*static_cast<int*> (controller); };
+    // The UI talks to the plug-in through instance access; port writes go nowhere.
+    const auto write = [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {};
 
     LV2UI_Widget widget = nullptr;
-    LV2UI_Handle ui = descriptor->instantiate (descriptor, pluginUri.c_str(), TALVE_LV2_BUNDLE, write, &written,
+    LV2UI_Handle ui = descriptor->instantiate (descriptor, pluginUri.c_str(), TALVE_LV2_BUNDLE, write, nullptr,
                                                &widget, features);
     ASSERT_NE (ui, nullptr);
     EXPECT_NE (widget, nullptr);
