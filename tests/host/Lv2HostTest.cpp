@@ -1,4 +1,5 @@
 #include "Lv2Host.h"
+#include "JuceStateText.h"
 
 #include <gtest/gtest.h>
 
@@ -276,5 +277,78 @@ TEST (Lv2PluginChain, LimiterPolarityAndDelayWorkEndToEnd)
             ASSERT_NEAR (flipped[c][i], -upright[c][i], 1e-6f) << "channel " << c << " sample " << i;
             ASSERT_NEAR (delayed[c][i], upright[c][i - 48], 1e-5f) << "channel " << c << " sample " << i;
         }
+}
+
+// The plug-in's own state string inside a saved LV2 state: the one quoted literal after "StateString".
+std::string stateStringIn (const std::string& stateText, size_t* open = nullptr, size_t* close = nullptr)
+{
+    const auto first = stateText.find ('"', stateText.find ("StateString"));
+    const auto last = stateText.find ('"', first + 1);
+    if (open != nullptr)
+        *open = first;
+    if (close != nullptr)
+        *close = last;
+    return first == std::string::npos || last == std::string::npos ? std::string() : stateText.substr (first + 1, last - first - 1);
+}
+
+std::string savedHostXml (Lv2Host& host)
+{
+    auto* state = host.saveState();
+    const auto text = state != nullptr ? host.stateText (state) : std::string();
+    lilv_state_free (state);
+    return juceStateText::unwrapXml (juceStateText::decode (stateStringIn (text)));
+}
+
+std::string slotText (const char* mix)
+{
+    return juceStateText::encode (juceStateText::wrapXml (
+        std::string ("<TALVEParamsV1 filterOffSentinelsVersion=\"1\"><PARAM id=\"globalMix\" value=\"") + mix
+        + "\"/></TALVEParamsV1>"));
+}
+
+bool hasAttribute (const std::string& xml, const std::string& nameAndValue)
+{
+    return xml.find (" " + nameAndValue) != std::string::npos;
+}
+
+// A project saved with A active and only the waiting B changed: each slot's changed
+// flag must come back under its own name, save after save.
+TEST (Lv2PluginState, TheWaitingSlotKeepsItsChangedFlagThroughSaveAndRestore)
+{
+    auto firstHost = startedHost(), secondHost = startedHost();
+    ASSERT_TRUE (firstHost && secondHost);
+
+    const std::string project = "<TALVEStateV1 isStateA=\"1\" slotPresetA=\"User/A\" slotPresetB=\"User/B\" slotDirtyA=\"0\" slotDirtyB=\"1\" "
+                                "slotHasBaselineA=\"0\" slotHasBaselineB=\"1\" slotBaselineB01=\"0,0,0,0,0,0,0,0,0,0,0,0,0\"><STATE_A>"
+                                + slotText ("50") + "</STATE_A><STATE_B>" + slotText ("20") + "</STATE_B></TALVEStateV1>";
+
+    auto* fresh = firstHost->saveState();
+    ASSERT_NE (fresh, nullptr);
+    const auto freshText = firstHost->stateText (fresh);
+    lilv_state_free (fresh);
+    size_t open = 0, close = 0;
+    ASSERT_FALSE (stateStringIn (freshText, &open, &close).empty()) << freshText;
+
+    auto* crafted = firstHost->stateFromText (freshText.substr (0, open + 1)
+                                              + juceStateText::encode (juceStateText::wrapXml (project))
+                                              + freshText.substr (close));
+    ASSERT_NE (crafted, nullptr);
+    firstHost->restoreState (crafted);
+    lilv_state_free (crafted);
+
+    const auto saved = savedHostXml (*firstHost);
+    EXPECT_TRUE (hasAttribute (saved, "isStateA=\"1\"")) << saved;
+    EXPECT_TRUE (hasAttribute (saved, "slotDirtyA=\"0\"")) << saved;
+    EXPECT_TRUE (hasAttribute (saved, "slotDirtyB=\"1\"")) << saved;
+    EXPECT_TRUE (hasAttribute (saved, "slotPresetB=\"User/B\"")) << saved;
+
+    // A second instance restores what the first saved, and saves the same flags again.
+    auto* state = firstHost->saveState();
+    ASSERT_NE (state, nullptr);
+    secondHost->restoreState (state);
+    lilv_state_free (state);
+    const auto resaved = savedHostXml (*secondHost);
+    EXPECT_TRUE (hasAttribute (resaved, "slotDirtyA=\"0\"")) << resaved;
+    EXPECT_TRUE (hasAttribute (resaved, "slotDirtyB=\"1\"")) << resaved;
 }
 } // namespace

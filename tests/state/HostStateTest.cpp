@@ -336,3 +336,35 @@ TEST_F (HostState, SurvivesSavingAndRestoringWhileParametersChangeOnAnotherThrea
     EXPECT_FALSE (p.getSlotModel().isApplyingState());
 }
 } // namespace
+
+// With A active the save must still write each slot's own changed flag: only the
+// active slot's flag is worked out again on load, the waiting slot's is taken as saved.
+TEST_F (HostState, RoundTripsTheWaitingSlotsChangedFlagWithAActive)
+{
+    p.selectSlotB();
+    p.presetLoaded ("User/B");
+    setReal (p, "talveDrive", 8.0f); // B now differs from its baseline
+    p.selectSlotA();
+    p.presetLoaded ("User/A");
+    ASSERT_TRUE (p.isSlotAActive());
+    ASSERT_FALSE (p.isSlotDirty (0));
+    ASSERT_TRUE (p.isSlotDirty (1));
+
+    const auto blob = save();
+    auto xml = xmlOf (blob);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("slotDirtyA"), "0");
+    EXPECT_EQ (xml->getStringAttribute ("slotDirtyB"), "1");
+
+    BrelkTalveAudioProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_TRUE (restored.isSlotAActive());
+    EXPECT_FALSE (restored.isSlotDirty (0));
+    EXPECT_TRUE (restored.isSlotDirty (1));
+    EXPECT_EQ (restored.getSlotPreset (1), "User/B");
+
+    // Entering B shows its change, against its own baseline.
+    restored.selectSlotB();
+    EXPECT_TRUE (restored.isSlotDirty (1));
+    EXPECT_FLOAT_EQ (realValue (restored, "talveDrive"), 8.0f);
+}

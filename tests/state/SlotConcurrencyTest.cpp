@@ -5,6 +5,7 @@
 #include "PresetManagerFixture.h"
 
 #include "core/BrelkTalveAudioProcessor.h"
+#include "state/HostState.h"
 #include "support/StateBlobs.h"
 #include "support/TempFolder.h"
 
@@ -212,3 +213,64 @@ TEST (SlotConcurrency, AHostSaveDuringAPresetLoadWaitsForTheWholeLoad)
     EXPECT_FLOAT_EQ (savedDrive (saveDuringLoad.saved, "STATE_A"), 9.5f);
 }
 } // namespace
+
+// The same as a certainty rather than a chance: a host save started from inside a
+// switch, after the entered slot's values are live but before the slot counts as
+// active, must wait for the whole switch. Without the switch holding the one lock,
+// this save would store B's values as A's every time.
+TEST (SlotConcurrency, AHostSaveDuringASlotSwitchWaitsForTheWholeSwitch)
+{
+    using talve::state::SlotModel;
+    BrelkTalveAudioProcessor p;
+    const auto& ids = p.getSlotModel().getTrackedParameterIDs();
+
+    // A model of its own over the processor's parameters, so the test hears its
+    // changes as they are posted, in the middle of the switch.
+    std::function<void()> onChange;
+    SlotModel::Notifications notifications;
+    notifications.postChange = [&]
+    {
+        if (onChange)
+            onChange();
+    };
+    SlotModel slots (p.apvts, juce::StringArray (ids.data(), (int) ids.size()), notifications);
+    std::atomic<int> shortcuts { 1 };
+    talve::state::HostState hostState (slots, shortcuts);
+
+    setReal (p, "talveDrive", 2.0f);
+    slots.selectSlotB();
+    setReal (p, "talveDrive", 8.0f);
+    slots.selectSlotA();
+    // B's baseline is not its values, so entering B flips its changed flag: a change
+    // posted between making B's values live and making B the active slot.
+    slots.setSlotInfo (1, "User/B", false, true, std::vector<float> (13, 0.0f));
+    ASSERT_FLOAT_EQ (realValue (p, "talveDrive"), 2.0f);
+
+    std::thread host;
+    juce::MemoryBlock saved;
+    std::atomic<bool> finished { false };
+    onChange = [&]
+    {
+        if (host.joinable())
+            return;
+        host = std::thread (
+            [&]
+            {
+                hostState.write (saved);
+                finished = true;
+            });
+        // Time enough for a save that does not wait to finish inside the switch.
+        for (int i = 0; i < 200 && ! finished.load(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    slots.selectSlotB();
+    onChange = nullptr;
+    ASSERT_TRUE (host.joinable()) << "the switch posted no change";
+    host.join();
+
+    EXPECT_FALSE (slots.isSlotAActive());
+    EXPECT_EQ (savedAttribute (saved, "isStateA"), "0");
+    EXPECT_FLOAT_EQ (savedDrive (saved, "STATE_A"), 2.0f);
+    EXPECT_FLOAT_EQ (savedDrive (saved, "STATE_B"), 8.0f);
+}

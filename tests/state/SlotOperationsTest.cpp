@@ -354,3 +354,36 @@ TEST (SlotKeys, KeysAreCutToTheirLimitOnEveryWayIn)
     EXPECT_EQ (talve::state::cleanPresetKey ("   "), "Factory/Default");
     EXPECT_EQ (talve::state::cleanPresetKey (" User/A "), "User/A");
 }
+
+// A copy carries the source's changed flag, key and baseline whichever way the
+// flags differ: changed onto unchanged and unchanged onto changed.
+TEST_F (SlotOperations, CopyCarriesTheSourceFlagsAndKeyNotTheTargets)
+{
+    struct Case
+    {
+        const char* name;
+        int from;
+        bool fromDirty;
+    };
+
+    for (const auto& c : { Case { "changed A onto clean B", 0, true }, Case { "clean A onto changed B", 0, false },
+                           Case { "changed B onto clean A", 1, true }, Case { "clean B onto changed A", 1, false } })
+    {
+        BrelkTalveAudioProcessor q;
+        q.selectSlotB(); // both slots hold a state and a baseline
+        q.selectSlotA();
+        const auto to = 1 - c.from;
+        const std::vector<float> fromBaseline (13, 0.25f), toBaseline (13, 0.75f);
+        q.setSlotInfo (c.from, "User/From", c.fromDirty, true, fromBaseline);
+        q.setSlotInfo (to, "User/To", ! c.fromDirty, true, toBaseline);
+        ASSERT_EQ (q.isSlotDirty (c.from), c.fromDirty) << c.name;
+        ASSERT_EQ (q.isSlotDirty (to), ! c.fromDirty) << c.name;
+
+        EXPECT_TRUE (q.copySlot (c.from, to)) << c.name;
+        EXPECT_EQ (q.isSlotDirty (to), c.fromDirty) << c.name;
+        EXPECT_EQ (q.isSlotDirty (c.from), c.fromDirty) << c.name;
+        EXPECT_EQ (q.getSlotPreset (to), "User/From") << c.name;
+        EXPECT_EQ (q.getSlotPreset (c.from), "User/From") << c.name;
+        EXPECT_EQ (q.formatSlotBaseline (to), q.formatSlotBaseline (c.from)) << c.name;
+    }
+}
