@@ -246,4 +246,32 @@ TEST_F (BarButtonTest, AnimationRestartsEvenTowardsTheSameValue)
     EXPECT_TRUE (button.isTimerRunning());
 }
 
+// The preset display keeps its fitted line between paints; flipping only the changed
+// flag must still bring the marker in and take it out again.
+TEST_F (BarButtonTest, PresetDisplayRedrawsItsMarkerWhenOnlyTheFlagFlips)
+{
+    button.setBounds (0, 0, 220, 34);
+    button.getProperties().set ("isPresetDisplay", true);
+    button.getProperties().set ("presetName", "Default");
+
+    auto imageWith = [this] (bool dirty)
+    {
+        button.getProperties().set ("presetDirty", dirty);
+        return lookTest::render (button);
+    };
+
+    auto differs = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+
+    const auto clean = imageWith (false);
+    const auto marked = imageWith (true);
+    EXPECT_TRUE (differs (clean, marked)) << "the marker appeared";
+    EXPECT_FALSE (differs (clean, imageWith (false))) << "and went again";
+}
 } // namespace

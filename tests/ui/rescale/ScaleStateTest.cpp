@@ -235,7 +235,12 @@ TEST_F (ScaleState, AcceptsOnlyTheExactStoredTexts)
         const char* name;
         juce::String fileText;
         int opensAt;
+        juce::MemoryBlock fileBytes {}; // written instead of the text when set
     };
+
+    // JUCE's binary properties magic, then bytes that are no properties at all.
+    const unsigned char binaryJunk[] = { 'P', 'R', 'O', 'P', 0x05, 0x00, 0x00, 0x00, 'p', 'e', 'r', 0xff, 0x00,
+                                         0xfe, 0x01, '1', '5', '0', 0x00, 0x80, 0x00, 0x00, 0x9a, 0xc3 };
     const Case cases[] = {
         { "150", propertiesXml ("150"), 150 },
         { "75", propertiesXml ("75"), 75 },
@@ -251,12 +256,16 @@ TEST_F (ScaleState, AcceptsOnlyTheExactStoredTexts)
         { "binary garbage", juce::String::fromUTF8 ("\x01\x02\xff\xfe"), 100 },
         { "no key", "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"scale\" val=\"150\"/></PROPERTIES>\n", 100 },
         { "key in other case", "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Percent\" val=\"150\"/></PROPERTIES>\n", 100 },
+        { "binary properties magic then junk", {}, 100, juce::MemoryBlock (binaryJunk, sizeof (binaryJunk)) },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        storeSettingsText (c.fileText);
+        if (c.fileBytes.isEmpty())
+            storeSettingsText (c.fileText);
+        else
+            settingsFile().replaceWithData (c.fileBytes.getData(), c.fileBytes.getSize());
         settingsFile().setLastModificationTime (juce::Time (2020, 0, 1, 12, 0));
         const auto bytes = readBytes (settingsFile());
 
