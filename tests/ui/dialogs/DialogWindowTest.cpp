@@ -317,4 +317,33 @@ TEST_F (DialogWindow, LongMessageScrollsUnderTheWheel)
     EXPECT_NEAR (70.0, label.getScrollPosition(), 1.0e-3);
     snapshot ("dialog_confirm_long_scrolled");
 }
+
+// The card's header as the window shows it: the brand and the title in their warm
+// off-white on the dark glass of the card's top.
+TEST_F (DialogWindow, HeaderShowsBrandAndTitleInTheirColourOnTheCardsTop)
+{
+    ZuvDialog::Factory::showConfirm (&owner, "Delete Preset", "Are you sure?", "Delete", "Cancel", [] (int) {});
+    settle();
+    auto* content = openContent<ZuvDialog::ConfirmContent>();
+    ASSERT_NE (nullptr, content);
+    const auto image = snapshot ("dialog_confirm_header");
+
+    // The fullest pixel of each label's text carries the text colour itself.
+    for (auto* label : { &content->brandLabel, &content->titleLabel })
+    {
+        const auto area = owner.getLocalArea (label->getParentComponent(), label->getBounds());
+        juce::Colour brightest;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
+                    brightest = image.getPixelAt (x, y);
+        EXPECT_TRUE (lookTest::near (brightest, juce::Colour (0xFFF2F0E9), 3)) << label->getText();
+    }
+
+    // Beside the title, the header is the card's top: near-black glass with a faint sheen.
+    const auto card = cardBounds (*content);
+    const auto band = image.getPixelAt (card.getRight() - 24, card.getY() + 20);
+    EXPECT_LT (band.getBrightness(), 0.2f);
+    EXPECT_GT (band.getBrightness(), 0.03f) << "the sheen lifts the top of the card";
+}
 } // namespace

@@ -187,3 +187,59 @@ TEST_F (EditorWindow, PressOnTheBackgroundTakesTheKeyboardOnlyFromOutside)
                                          juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE (editor->driveKnob.hasKeyboardFocus (false));
 }
+
+// The A/B menu fades in over a quarter of a second: part-way through, the window shows
+// it between the editor below and the finished menu.
+TEST_F (EditorWindow, SlotMenuFadesInOverAQuarterSecond)
+{
+    show();
+    ASSERT_NE (peer, nullptr);
+    const auto before = snapshot();
+
+    const auto at = editor->getLocalPoint (&editor->slotAButton, editor->slotAButton.getLocalBounds().getCentre()).toFloat();
+    mouse (at, juce::ModifierKeys::rightButtonModifier);
+    const auto openedAt = juce::Time::getMillisecondCounterHiRes();
+    mouse (at, {});
+    auto* menu = editor->stateMenuCallout.getComponent();
+    ASSERT_NE (menu, nullptr);
+
+    juce::Image partWay;
+    float partWayAlpha = 0.0f;
+    double fullAfterMs = -1.0;
+    while (fullAfterMs < 0.0 && juce::Time::getMillisecondCounterHiRes() - openedAt < 3000.0)
+    {
+        pumpMessages (8);
+        const auto alpha = menu->getAlpha();
+        if (partWay.isNull() && alpha > 0.15f && alpha < 0.85f)
+        {
+            partWay = snapshot();
+            partWayAlpha = alpha;
+        }
+        if (alpha >= 1.0f)
+            fullAfterMs = juce::Time::getMillisecondCounterHiRes() - openedAt;
+    }
+
+    ASSERT_FALSE (partWay.isNull()) << "no frame between hidden and shown";
+    EXPECT_GE (fullAfterMs, 200.0) << "the fade takes 250 ms";
+    EXPECT_GT (fullAfterMs, 0.0) << "the menu never showed fully";
+    const auto full = snapshot();
+    saveSnapshot ("slot-menu-part-way", partWay);
+
+    // Where the menu differs most from the editor below it, the part-way frame lies between the two.
+    const auto area = editor->getLocalArea (menu->getParentComponent(), menu->getBounds()).getIntersection (editor->getLocalBounds());
+    juce::Point<int> spot;
+    float largest = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2)
+            if (const auto d = std::abs (full.getPixelAt (x, y).getBrightness() - before.getPixelAt (x, y).getBrightness()); d > largest)
+            {
+                largest = d;
+                spot = { x, y };
+            }
+
+    ASSERT_GT (largest, 0.3f);
+    const auto b0 = before.getPixelAt (spot.x, spot.y).getBrightness();
+    const auto b1 = full.getPixelAt (spot.x, spot.y).getBrightness();
+    const auto mid = partWay.getPixelAt (spot.x, spot.y).getBrightness();
+    EXPECT_NEAR (mid, b0 + (b1 - b0) * partWayAlpha, 0.08f) << spot.toString() << " at alpha " << partWayAlpha;
+}
