@@ -131,3 +131,65 @@ TEST_F (RescaleEditor, DrawsTheEditorCrisplyAtEverySize)
         EXPECT_GT (image.getPixelAt ((int) corner.x, (int) corner.y).getBrightness(), 0.5f);
     }
 }
+
+namespace
+{
+// Detail finer than two pixels: what each 2 x 2 block loses when it is averaged.
+// Zero for an image scaled up by pixel doubling, small for a smoothly scaled one.
+double fineDetail (const juce::Image& image, juce::Rectangle<int> area)
+{
+    auto level = [&image] (int x, int y)
+    {
+        const auto c = image.getPixelAt (x, y);
+        return ((double) c.getRed() + (double) c.getGreen() + (double) c.getBlue()) / 3.0;
+    };
+
+    double sum = 0.0;
+    for (int y = area.getY() & ~1; y + 1 < area.getBottom(); y += 2)
+        for (int x = area.getX() & ~1; x + 1 < area.getRight(); x += 2)
+        {
+            const double block[] = { level (x, y), level (x + 1, y), level (x, y + 1), level (x + 1, y + 1) };
+            const auto mean = (block[0] + block[1] + block[2] + block[3]) / 4.0;
+            for (auto v : block)
+                sum += (v - mean) * (v - mean);
+        }
+    return sum;
+}
+} // namespace
+
+// At 200 % the preset name and the knob's scale are drawn anew, not the 100 % picture
+// blown up: they hold clearly more detail than that picture scaled up smoothly.
+TEST_F (RescaleEditor, DrawsFineDetailAtTwiceTheSizeNotAnEnlargedPicture)
+{
+    BrelkTalveAudioProcessor talve;
+    state->displays = std::vector { displayHolding (200) };
+
+    auto render = [&] (int percent)
+    {
+        auto wrapper = std::make_unique<zuvRescale::Editor> (
+            talve, std::make_unique<BrelkTalveAudioProcessorEditor> (talve), "TALVE",
+            juce::Font (juce::FontOptions (18.0f)), std::make_unique<FakeScreen> (state));
+        wrapper->getSurface().setScale (percent, false);
+        return wrapper->createComponentSnapshot (wrapper->getLocalBounds());
+    };
+
+    const auto atTwice = render (200);
+    const auto enlarged = render (100).rescaled (atTwice.getWidth(), atTwice.getHeight(), juce::Graphics::highResamplingQuality);
+    lookTest::saveToGallery ("rescale-200-detail", atTwice);
+    lookTest::saveToGallery ("rescale-100-enlarged", enlarged);
+
+    const BrelkTalveAudioProcessorEditor design (talve);
+    struct Region
+    {
+        const char* name;
+        juce::Rectangle<int> area; // in design pixels
+    };
+
+    for (const auto& r : { Region { "preset name", design.presetNameButton.getBounds() },
+                           Region { "drive knob and its scale", design.driveKnob.getBounds().expanded (16) } })
+    {
+        const auto area = r.area * 2;
+        const auto sharp = fineDetail (atTwice, area), soft = fineDetail (enlarged, area);
+        EXPECT_GT (sharp, 2.0 * soft) << r.name << ": " << sharp << " against " << soft;
+    }
+}
