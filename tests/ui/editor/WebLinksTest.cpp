@@ -3,8 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
+// Children of this process that have ended and were never reaped, read from /proc.
+int zombieChildren()
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // The fields after the command's closing bracket: state, then the parent's id.
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
+            ++count;
+    }
+    return count;
+}
 TEST (WebLinks, AddressesUseTheConfiguredHost)
 {
     EXPECT_EQ (zuvWebLinks::getSiteHost(), "zuvrik.example");
@@ -27,6 +43,18 @@ TEST (WebLinks, OpensTheAddressAsOneArgumentToXdgOpen)
     FakeXdgOpen fake;
     ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::productAddress()));
     EXPECT_EQ (fake.waitForLines (2), juce::StringArray ({ "1", "https://zuvrik.example/TALVE" }));
+}
+
+TEST (WebLinks, LeavesNoFinishedLauncherBehind)
+{
+    FakeXdgOpen fake;
+    ASSERT_EQ (zombieChildren(), 0);
+    ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::manualAddress()));
+    ASSERT_EQ (fake.waitForLines (2).size(), 2);
+
+    // The launcher has run and ended; a second later nothing of it waits to be reaped.
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (zombieChildren(), 0);
 }
 
 TEST (WebLinks, RefusesAddressesOutsideTheRule)
