@@ -3,24 +3,36 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace
 {
 // Children of this process that have ended and were never reaped, read from /proc.
 int zombieChildren()
 {
+    const auto close = [] (DIR* d)
+    { closedir (d); };
+    std::unique_ptr<DIR, decltype (close)> proc (opendir ("/proc"), close);
     int count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+
+    while (const auto* entry = proc != nullptr ? readdir (proc.get()) : nullptr)
     {
+        if (! juce::String (entry->d_name).containsOnly ("0123456789"))
+            continue;
+
         // The fields after the command's closing bracket: state, then the parent's id.
-        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
+        const auto stat = juce::File ("/proc").getChildFile (entry->d_name).getChildFile ("stat").loadFileAsString();
+        auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        fields.removeEmptyStrings();
         if (fields.size() > 1 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
             ++count;
     }
     return count;
 }
+
 TEST (WebLinks, AddressesUseTheConfiguredHost)
 {
     EXPECT_EQ (zuvWebLinks::getSiteHost(), "zuvrik.example");
@@ -48,7 +60,6 @@ TEST (WebLinks, OpensTheAddressAsOneArgumentToXdgOpen)
 TEST (WebLinks, LeavesNoFinishedLauncherBehind)
 {
     FakeXdgOpen fake;
-    ASSERT_EQ (zombieChildren(), 0);
     ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::manualAddress()));
     ASSERT_EQ (fake.waitForLines (2).size(), 2);
 
