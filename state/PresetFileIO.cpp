@@ -39,6 +39,7 @@ bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::Memory
     if (! in.openedOk())
         return false;
 
+    // Read one byte more than allowed, in case the file grew since its size was taken.
     const auto read = in.readIntoMemoryBlock (out, (ssize_t) maxBytes + 1);
     if (in.getStatus().failed() || (juce::int64) read > maxBytes)
     {
