@@ -15,7 +15,7 @@ public:
     struct Display
     {
         juce::Rectangle<int> totalArea, userArea;
-        bool isMain = false;
+        bool isMain = false; // the display a host most likely opens a new window on
     };
 
     virtual ~ScreenSource() = default;
