@@ -1,7 +1,10 @@
 #include "state/PresetFileIO.h"
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdlib>
@@ -24,6 +27,7 @@ bool isRegularFile (const juce::File& file)
 #endif
 }
 
+#if JUCE_WINDOWS
 bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
 {
     out.reset();
@@ -45,6 +49,74 @@ bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::Memory
 
     return true;
 }
+#else
+namespace
+{
+    // Closes the descriptor whichever way the read ends.
+    struct ScopedDescriptor
+    {
+        explicit ScopedDescriptor (int d) : fd (d) {}
+        ~ScopedDescriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        const int fd;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
+    };
+
+    // Reads until the end of the file or until more than maxBytes arrived.
+    bool readAllBounded (int fd, juce::int64 maxBytes, juce::MemoryBlock& out)
+    {
+        char buffer[4096];
+        juce::MemoryOutputStream collected (out, false);
+
+        for (;;)
+        {
+            const auto got = ::read (fd, buffer, sizeof (buffer));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+
+            collected.write (buffer, (size_t) got);
+            if ((juce::int64) collected.getDataSize() > maxBytes)
+                return false;
+        }
+    }
+} // namespace
+
+bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
+{
+    out.reset();
+
+    if (file == juce::File())
+        return false;
+
+    // A pipe, a terminal or a device must not hold the caller in open(): open without
+    // waiting, then judge what was really opened, so nothing can be swapped in between.
+    const ScopedDescriptor descriptor (
+        ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (descriptor.fd < 0)
+        return false;
+
+    struct stat info;
+    if (fstat (descriptor.fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
+        return false;
+
+    // The file may have grown since fstat; the read stops one block past the bound.
+    juce::MemoryBlock content;
+    if (! readAllBounded (descriptor.fd, maxBytes, content))
+        return false;
+
+    out = std::move (content);
+    return true;
+}
+#endif
 
 juce::File createTemporarySibling (const juce::File& target)
 {
@@ -132,5 +204,23 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t siz
         writeThroughTemporary (target, [&] (juce::OutputStream& out) { return out.write (data, size); });
 
     return outcome == WriteOutcome::written && target.existsAsFile() && target.getSize() == (juce::int64) size;
+}
+
+bool writeFileKeepingLink (const juce::File& file, const void* data, size_t size)
+{
+    if (file == juce::File())
+        return false;
+
+    const auto target = followLink (file);
+
+    // A link's folder is the user's business: never create one for it.
+    if (target != file && ! target.getParentDirectory().isDirectory())
+        return false;
+
+    // Whatever else sits there (a pipe, a folder, a device) is left alone.
+    if (target.exists() && ! isRegularFile (target))
+        return false;
+
+    return writeFileAtomically (target, data, size);
 }
 } // namespace talve::presets

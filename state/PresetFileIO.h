@@ -14,6 +14,7 @@ inline constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 bool isRegularFile (const juce::File& file);
 
 // The whole file when it is a regular file of at most maxBytes; false otherwise.
+// Never waits: a pipe, terminal or device (or a link to one) is refused, not opened for good.
 bool readFileBounded (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out);
 
 // A fresh sibling of target for writing it safely. Its name starts with a dot and
@@ -43,4 +44,9 @@ WriteOutcome writeThroughTemporary (const juce::File& target, const std::functio
 // Writes the bytes to target through a temporary file. True only when target then
 // holds exactly size bytes; a failure leaves an existing target as it was.
 bool writeFileAtomically (const juce::File& target, const void* data, size_t size);
+
+// writeFileAtomically for a file that may be a symbolic link: the link stays and the
+// file it points to gets the bytes, keeping its permissions. False, and nothing
+// touched, when something other than a regular file sits at the path.
+bool writeFileKeepingLink (const juce::File& file, const void* data, size_t size);
 } // namespace talve::presets

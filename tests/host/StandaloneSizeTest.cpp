@@ -164,6 +164,18 @@ void saveSnapshot (const juce::Image& image, const juce::String& name)
         juce::PNGImageFormat().writeImageToStream (image, *stream);
 }
 
+juce::Rectangle<int> screenArea()
+{
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    if (display == nullptr)
+        return {};
+
+    const auto screen = DefaultScreen (display.get());
+    return { DisplayWidth (display.get(), screen), DisplayHeight (display.get(), screen) };
+}
+
+juce::Rectangle<int> boundsOf (const WindowGeometry& g) { return { g.x, g.y, g.width, g.height }; }
+
 bool isMenuGrey (juce::Colour c)
 {
     return std::abs (c.getRed() - 0x38) <= 2 && std::abs (c.getGreen() - 0x38) <= 2 && std::abs (c.getBlue() - 0x38) <= 2;
@@ -273,6 +285,7 @@ TEST_F (StandaloneSize, ChoosesAScaleFromTheMenuKeepsItAndReopensAtIt)
             << app.settingsFile().loadFileAsString();
 
         window = app.settledGeometry();
+        EXPECT_TRUE (screenArea().contains (boundsOf (window))) << "the grown window was kept on the screen";
         saveSnapshot (editorSnapshot (window, 150), "standalone-150");
         app.stop();
     }
@@ -300,4 +313,29 @@ TEST_F (StandaloneSize, ChoosesAScaleFromTheMenuKeepsItAndReopensAtIt)
         saveSnapshot (editorSnapshot (window, 75), "standalone-075");
         app.stop();
     }
+}
+
+// A scale stored on a larger monitor, and no window position remembered yet: the first
+// window must fit the screen, title bar and all (run on a 1024 x 768 screen).
+TEST_F (StandaloneSize, OpensAStoredScaleTooLargeForTheScreenWithTheWholeWindowOnIt)
+{
+    const auto screen = screenArea();
+    ASSERT_FALSE (screen.isEmpty());
+    ASSERT_LT (screen.getHeight(), 1056 + 72) << "a screen too small for 200 %";
+
+    StandaloneApp app (home);
+    const auto stored = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                      "  <VALUE name=\"percent\" val=\"200\"/>\n</PROPERTIES>\n");
+    app.settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (app.settingsFile().replaceWithText (stored, false, false, "\n"));
+
+    ASSERT_TRUE (app.start());
+    ASSERT_TRUE (app.findWindow());
+    const auto window = app.settledGeometry();
+    saveSnapshot (grabScreen (screen), "standalone-small-screen");
+
+    EXPECT_TRUE (screen.contains (boundsOf (window)))
+        << "window at " << window.x << ", " << window.y << ", " << window.width << " x " << window.height;
+    EXPECT_LT (window.width, 1024) << "a size that fits was asked for";
+    EXPECT_EQ (app.settingsFile().loadFileAsString(), stored) << "the stored choice stays for a larger screen";
 }

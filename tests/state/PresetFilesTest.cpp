@@ -1,6 +1,7 @@
 #include "PresetManagerFixture.h"
 
 #include "state/PresetFileIO.h"
+#include "support/OddFiles.h"
 
 #include <sys/stat.h>
 
@@ -156,6 +157,54 @@ TEST_F (PresetLoading, RefusesAPipeWithoutWaitingForIt)
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
     EXPECT_FALSE (presets.loadPresetFile (pipe));
+}
+
+// A preset or marker that is not a small regular file is refused without waiting on it,
+// and nothing is written into it.
+TEST_F (PresetLoading, RefusesOddFilesAtOnceAndLeavesThemAsTheyAre)
+{
+    auto& presets = makeManager();
+    setValue ("talveDrive", 2.0f);
+
+    for (const auto& c : oddFiles::cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = root / (juce::String ("User/Odd ") + c.name + ".zuv");
+        ASSERT_TRUE (oddFiles::make (file, c.kind, talve::presets::maxPresetFileBytes));
+        const auto pipe = oddFiles::pipeFor (file, c.kind);
+        const oddFiles::PipeReleaser releaser ({ pipe });
+        events.clear();
+
+        EXPECT_LT (oddFiles::millisecondsFor ([&]
+                                              { EXPECT_FALSE (presets.loadPresetFile (file)); }),
+                   1000.0);
+        EXPECT_FLOAT_EQ (value ("talveDrive"), 2.0f);
+        EXPECT_TRUE (events.empty());
+        if (pipe != juce::File())
+        {
+            EXPECT_TRUE (oddFiles::isPipe (pipe));
+        }
+    }
+}
+
+TEST_F (PresetLoading, OddMarkerDoesNotHoldTheStartAndRetiresNothing)
+{
+    for (const auto& c : oddFiles::cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.deleteRecursively();
+        const auto oldPreset = root / "Factory/Old Preset.zuv";
+        writeText (oldPreset, "old");
+        const auto marker = root.getChildFile (talve::presets::markerFileName);
+        ASSERT_TRUE (oddFiles::make (marker, c.kind, talve::presets::maxPresetFileBytes));
+        const oddFiles::PipeReleaser releaser ({ oddFiles::pipeFor (marker, c.kind) });
+
+        EXPECT_LT (oddFiles::millisecondsFor ([&]
+                                              { makeManager(); }),
+                   1000.0);
+        EXPECT_TRUE (oldPreset.existsAsFile()) << "an unreadable marker lists nothing to retire";
+        EXPECT_EQ (readBytes (root / "Factory/Default.zuv"), embeddedPreset ("Default.zuv"));
+    }
 }
 
 TEST_F (PresetLoading, AcceptsTheSizeLimitItself)

@@ -2,6 +2,8 @@
 
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
+#include <cmath>
+
 namespace editorAttachments
 {
 const juce::Identifier zuvAaxAutomationParameter ("zuvAaxAutomationParameter");
@@ -93,6 +95,10 @@ void bindPhaseDelay (MsDelayForPhaseControl& control, juce::AudioProcessorValueT
     };
     control.valueSetter = [tree] (float ms)
     {
+        // The clamp below would pass NaN straight on; the setter is public, so refuse it here.
+        if (! std::isfinite (ms))
+            return;
+
         if (auto* p = findPhaseDelay (*tree))
             p->setValueNotifyingHost (p->convertTo0to1 (juce::jlimit (0.0f, 6.0f, ms)));
     };

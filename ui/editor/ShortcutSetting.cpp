@@ -1,6 +1,7 @@
 #include "ui/editor/ShortcutSetting.h"
 
 #include "core/BrelkTalveAudioProcessor.h"
+#include "state/PresetFileIO.h"
 
 namespace zuvUiShortcuts
 {
@@ -83,14 +84,12 @@ std::optional<int> parseSetting (const void* data, size_t size)
 
 std::optional<int> readSettingFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // A valid file holds two bytes; anything longer, or not a regular file, is ignored.
+    juce::MemoryBlock bytes;
+    if (! talve::presets::readFileBounded (file, 2, bytes))
         return std::nullopt;
 
-    // One byte more than a valid file holds tells a longer file from a valid one.
-    char bytes[3] = {};
-    const auto got = in.read (bytes, (int) sizeof (bytes));
-    return got < 0 ? std::nullopt : parseSetting (bytes, (size_t) got);
+    return parseSetting (bytes.getData(), bytes.getSize());
 }
 
 bool writeSettingFile (const juce::File& file, bool enabled)
@@ -98,22 +97,9 @@ bool writeSettingFile (const juce::File& file, bool enabled)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temp (file);
-    bool written = false;
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (out.openedOk())
-        {
-            const char bytes[2] = { enabled ? '1' : '0', '\n' };
-            written = out.write (bytes, sizeof (bytes));
-            if (written)
-                out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    } // the stream is closed before the file is moved into place
-
-    // The temporary file goes with `temp` whatever happened.
-    return written && temp.overwriteTargetFileWithTemporary();
+    // Through a link to the file it names, keeping that file's permissions.
+    const char bytes[2] = { enabled ? '1' : '0', '\n' };
+    return talve::presets::writeFileKeepingLink (file, bytes, sizeof (bytes));
 }
 
 void readSetting (BrelkTalveAudioProcessor& processor)

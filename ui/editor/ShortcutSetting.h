@@ -42,11 +42,13 @@ juce::ListenerList<Subscription>& subscriptions();
 
 juce::File getSettingsFile (const juce::String& productKey);
 
-// The stored value (3 on, 2 off) for exactly "1\n" or "0\n"; nothing for anything else.
+// The stored value (3 on, 2 off) for exactly "1\n" or "0\n"; nothing for anything else,
+// and nothing without waiting when the path holds a pipe or a device.
 std::optional<int> parseSetting (const void* data, size_t size);
 std::optional<int> readSettingFile (const juce::File& file);
 
-// Replaces the file through a temporary beside it; false when the old file was left as it was.
+// Replaces the file, or the file a link at its path names, through a temporary beside
+// it; false when the old file (or a pipe or folder in its place) was left as it was.
 bool writeSettingFile (const juce::File& file, bool enabled);
 
 // Editor construction: a valid settings file overrides the processor's value.

@@ -1,10 +1,11 @@
 #include "ui/editor/WebLinks.h"
 
 #if JUCE_LINUX || JUCE_BSD
+#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <vector>
+#include <unistd.h>
 
 extern char** environ;
 #endif
@@ -31,29 +32,11 @@ namespace
     }
 
 #if JUCE_LINUX || JUCE_BSD
-    // Launched children are reaped at the next launch, so none lingers for long.
-    std::vector<pid_t>& launchedChildren()
-    {
-        static std::vector<pid_t> children;
-        return children;
-    }
-
-    void reapFinishedChildren()
-    {
-        auto& children = launchedChildren();
-        children.erase (std::remove_if (children.begin(), children.end(),
-                                        [] (pid_t pid)
-                                        {
-                                            int status = 0;
-                                            return waitpid (pid, &status, WNOHANG) != 0;
-                                        }),
-                        children.end());
-    }
-
+    // Starts xdg-open from a short-lived middle process that is reaped here at once; the
+    // launcher then belongs to the system, which reaps it, so no child of the host is
+    // left behind as a zombie. True when the middle process could start the launcher.
     bool launchXdgOpen (const juce::String& address)
     {
-        reapFinishedChildren();
-
         posix_spawn_file_actions_t actions;
         if (posix_spawn_file_actions_init (&actions) != 0)
             return false;
@@ -65,19 +48,28 @@ namespace
         posix_spawn_file_actions_addclosefrom_np (&actions, 3);
 #endif
 
+        // Everything the middle process needs is made before the fork.
         const std::string program ("xdg-open");
         const std::string argument (address.toStdString());
         char* argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (argument.c_str()), nullptr };
 
-        pid_t pid = 0;
-        const auto result = posix_spawnp (&pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy (&actions);
+        const auto middle = fork();
+        if (middle == 0)
+        {
+            pid_t launcher = 0;
+            _exit (posix_spawnp (&launcher, program.c_str(), &actions, nullptr, argv, environ) == 0 ? 0 : 1);
+        }
 
-        if (result != 0)
+        posix_spawn_file_actions_destroy (&actions);
+        if (middle < 0)
             return false;
 
-        launchedChildren().push_back (pid);
-        return true;
+        int status = 0;
+        while (waitpid (middle, &status, 0) < 0)
+            if (errno != EINTR)
+                return true; // a host that reaps its own children took it; the launch went ahead
+
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 #endif
 } // namespace

@@ -7,7 +7,7 @@ Editor::Editor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcesso
     : juce::AudioProcessorEditor (owner),
       surface (
           std::move (realEditor), title, font, [this] (int w, int h)
-          { setSize (w, h); },
+          { resizeKeepingWindowReachable (w, h); },
           std::move (screen))
 {
     addAndMakeVisible (surface);
@@ -16,6 +16,16 @@ Editor::Editor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcesso
 }
 
 Editor::~Editor() { stopTimer(); }
+
+void Editor::resizeKeepingWindowReachable (int width, int height)
+{
+    setSize (width, height);
+
+    // The Standalone's window is ours to move; a plug-in host's window is the host's.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        if (auto* window = getTopLevelComponent(); window != this)
+            keepWindowOnDisplay (*window);
+}
 
 void Editor::resized() { surface.setBounds (getLocalBounds()); }
 

@@ -24,6 +24,9 @@ public:
     Surface& getSurface() noexcept { return surface; }
 
 private:
+    // The size the Surface asks for; under the Standalone its window then stays on its display.
+    void resizeKeepingWindowReachable (int width, int height);
+
     Surface surface;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

@@ -83,16 +83,15 @@ void Surface::requestSizeFor (int percent)
 
 bool Surface::fitsOnScreen (int percent) const
 {
-    if (! screen->isShownInWindow (*this))
-        return true;
-
-    const auto area = screen->getScreenArea (*this);
-    if (area.isEmpty())
-        return true;
-
     const auto displays = screen->getDisplays();
     if (displays.empty())
         return true;
+
+    // Not on a display yet (the wrapper asks for its first size before the host shows
+    // it): judge against the main display, where the host most likely opens the view.
+    const auto area = screen->isShownInWindow (*this) ? screen->getScreenArea (*this) : juce::Rectangle<float>();
+    if (area.isEmpty())
+        return fitsOnDisplay (mainDisplayOf (displays), percent, 1.0);
 
     // The display the surface overlaps most; on a tie the later one.
     const ScreenSource::Display* best = nullptr;
@@ -112,11 +111,25 @@ bool Surface::fitsOnScreen (int percent) const
 
     // Whatever scaling the host or the system adds on top of ours.
     const double extra = getWidth() < 1 ? 1.0 : (double) area.getWidth() / (double) getWidth();
-    const auto usableWidth = juce::jmax (0, best->userArea.getWidth() - 32);
-    const auto usableHeight = juce::jmax (0, best->userArea.getHeight() - 72);
+    return fitsOnDisplay (*best, percent, extra);
+}
+
+bool Surface::fitsOnDisplay (const ScreenSource::Display& display, int percent, double extra) const
+{
+    const auto usableWidth = juce::jmax (0, display.userArea.getWidth() - 32);
+    const auto usableHeight = juce::jmax (0, display.userArea.getHeight() - 72);
 
     return usableWidth * 100.0 >= content->getWidth() * percent * extra
            && usableHeight * 100.0 >= content->getHeight() * percent * extra;
+}
+
+const ScreenSource::Display& Surface::mainDisplayOf (const std::vector<ScreenSource::Display>& displays)
+{
+    for (const auto& display : displays)
+        if (display.isMain)
+            return display;
+
+    return displays.front();
 }
 
 int Surface::detectHostScale() const

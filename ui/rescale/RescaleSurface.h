@@ -139,6 +139,8 @@ public:
 
 private:
     void requestSizeFor (int percent);
+    bool fitsOnDisplay (const ScreenSource::Display& display, int percent, double extraScale) const;
+    static const ScreenSource::Display& mainDisplayOf (const std::vector<ScreenSource::Display>& displays);
     void runMenuSteps();
     void runScaleSteps();
     bool isDialogOpen() const;

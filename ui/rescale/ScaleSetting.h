@@ -14,7 +14,8 @@ namespace scaleSetting
     // but one of the exact texts "75", "100", "150", "200". Reading never writes.
     int read (const juce::PropertiesFile::Options& options);
 
-    // Stores the scale; the file is touched only when the stored text changes.
+    // Stores the scale; the file is touched only when the stored text changes. A linked
+    // file is written through its link; a pipe or folder at the path is left alone.
     void write (const juce::PropertiesFile::Options& options, int percent);
 } // namespace scaleSetting
 } // namespace zuvRescale

@@ -19,7 +19,7 @@ std::vector<ScreenSource::Display> ScreenSource::getDisplays() const
     std::vector<Display> result;
 
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        result.push_back ({ display.totalArea, display.userArea });
+        result.push_back ({ display.totalArea, display.userArea, display.isMain });
 
     return result;
 }
@@ -53,6 +53,29 @@ juce::Rectangle<int> areaLeftForWrapper (const juce::Component& holder, const ju
     }
 
     return area;
+}
+
+void keepWindowOnDisplay (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (! window.isOnDesktop() || peer == nullptr)
+        return;
+
+    // The window with whatever frame the window manager draws around it.
+    const auto frameIfKnown = peer->getFrameSizeIfPresent();
+    const auto frame = frameIfKnown ? *frameIfKnown : juce::BorderSize<int>();
+    const auto bounds = frame.addedTo (window.getScreenBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+    if (display == nullptr)
+        return;
+
+    // Right and bottom edges first, then left and top, which win when the window is the larger.
+    const auto area = display->userArea;
+    const auto x = juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - bounds.getWidth()));
+    const auto y = juce::jmax (area.getY(), juce::jmin (bounds.getY(), area.getBottom() - bounds.getHeight()));
+
+    if (x != bounds.getX() || y != bounds.getY())
+        window.setTopLeftPosition (x + frame.getLeft(), y + frame.getTop());
 }
 
 int readHostScaleFromHierarchy (const juce::Component& surface, int designWidth, int designHeight)

@@ -15,6 +15,7 @@ public:
     struct Display
     {
         juce::Rectangle<int> totalArea, userArea;
+        bool isMain = false; // the display a host most likely opens a new window on
     };
 
     virtual ~ScreenSource() = default;
@@ -41,4 +42,8 @@ int readHostScaleFromHierarchy (const juce::Component& surface, int designWidth,
 // The part of the holder left for the wrapper: full-width bars the holder shows
 // along its top or bottom edge (a standalone window's notice bar) are not part of it.
 juce::Rectangle<int> areaLeftForWrapper (const juce::Component& holder, const juce::Component& wrapper);
+
+// Moves a window on the desktop back onto the display it overlaps most, as far as it
+// fits, so that its top-left corner (and its title bar) stays reachable.
+void keepWindowOnDisplay (juce::Component& window);
 } // namespace zuvRescale

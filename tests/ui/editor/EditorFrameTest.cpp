@@ -378,7 +378,10 @@ INSTANTIATE_TEST_SUITE_P (Knobs, DoubleClickDefaults,
 TEST_F (EditorFrame, PhaseDelayFieldStoresOnlyZeroToSixMilliseconds)
 {
     auto& e = open();
-    const std::pair<float, float> cases[] = { { 7.5f, 6.0f }, { -1.0f, 0.0f }, { 3.25f, 3.25f }, { 6.0f, 6.0f } };
+    // Values that are not numbers leave the last stored value (3.25) as it is.
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> cases[] = { { 7.5f, 6.0f }, { -1.0f, 0.0f }, { 3.25f, 3.25f }, { inf, 3.25f }, { -inf, 3.25f }, { nan, 3.25f }, { 6.0f, 6.0f } };
 
     for (const auto& [typed, stored] : cases)
     {

@@ -3,8 +3,36 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <memory>
+
 namespace
 {
+// Children of this process that have ended and were never reaped, read from /proc.
+int zombieChildren()
+{
+    const auto close = [] (DIR* d)
+    { closedir (d); };
+    std::unique_ptr<DIR, decltype (close)> proc (opendir ("/proc"), close);
+    int count = 0;
+
+    while (const auto* entry = proc != nullptr ? readdir (proc.get()) : nullptr)
+    {
+        if (! juce::String (entry->d_name).containsOnly ("0123456789"))
+            continue;
+
+        // The fields after the command's closing bracket: state, then the parent's id.
+        const auto stat = juce::File ("/proc").getChildFile (entry->d_name).getChildFile ("stat").loadFileAsString();
+        auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        fields.removeEmptyStrings();
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
+            ++count;
+    }
+    return count;
+}
+
 TEST (WebLinks, AddressesUseTheConfiguredHost)
 {
     EXPECT_EQ (zuvWebLinks::getSiteHost(), "zuvrik.example");
@@ -27,6 +55,17 @@ TEST (WebLinks, OpensTheAddressAsOneArgumentToXdgOpen)
     FakeXdgOpen fake;
     ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::productAddress()));
     EXPECT_EQ (fake.waitForLines (2), juce::StringArray ({ "1", "https://zuvrik.example/TALVE" }));
+}
+
+TEST (WebLinks, LeavesNoFinishedLauncherBehind)
+{
+    FakeXdgOpen fake;
+    ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::manualAddress()));
+    ASSERT_EQ (fake.waitForLines (2).size(), 2);
+
+    // The launcher has run and ended; a second later nothing of it waits to be reaped.
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (zombieChildren(), 0);
 }
 
 TEST (WebLinks, RefusesAddressesOutsideTheRule)

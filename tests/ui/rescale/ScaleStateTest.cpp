@@ -210,9 +210,47 @@ TEST_F (ScaleState, FitsAgainstTheDisplayItOverlapsMost)
     // Nothing known about the screen: everything fits.
     rig->state->displays = std::vector<zuvRescale::ScreenSource::Display> {};
     EXPECT_TRUE (rig->surface->fitsOnScreen (200));
-    rig->state->displays = std::vector { displayHolding (75) };
     rig->state->shown = false;
     EXPECT_TRUE (rig->surface->fitsOnScreen (200));
+}
+
+TEST_F (ScaleState, JudgesSizesAgainstTheMainDisplayBeforeItIsOnOne)
+{
+    auto mainHolding100 = displayHolding (100, 3000);
+    mainHolding100.isMain = true;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<zuvRescale::ScreenSource::Display> displays;
+        int requested;
+    };
+    const Case cases[] = {
+        { "one small display", { displayHolding (100) }, 100 },
+        { "the main one is the small one", { displayHolding (200), mainHolding100 }, 100 },
+        { "no main marked: the first", { displayHolding (150), displayHolding (200, 3000) }, 150 },
+        { "the main one holds it", { displayHolding (200) }, 200 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        storeSettingsText (propertiesXml ("200"));
+        const auto bytes = readBytes (settingsFile());
+
+        // As the wrapper asks for its first size: before the host has put it on a display.
+        SurfaceRig rig (c.displays);
+        rig.state->shown = false;
+        rig.open();
+        EXPECT_EQ (rig.lastRequest(), sizeFor (c.requested));
+        EXPECT_EQ (rig.surface->getCurrentPercent(), 200);
+
+        rig.state->shown = true;
+        rig.tick (3);
+        EXPECT_EQ (rig.surface->getHostScale(), c.requested);
+        EXPECT_EQ (rig.requests.size(), 1u) << "a size that fits needs no shrink afterwards";
+        EXPECT_EQ (readBytes (settingsFile()), bytes) << "the stored choice stays as it was";
+    }
 }
 
 TEST_F (ScaleState, DoesNothingAboutScalesWhileHidden)
