@@ -27,6 +27,9 @@ public:
 
     juce::Component* getContainer() const noexcept { return container.get(); }
     bool isClosing() const noexcept { return closing; }
+
+    // Open and done fading in: only then can the user see the question a key would answer.
+    bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
     bool holdsTheDim() const noexcept { return holdsDim; }
     float getDimProgress() const noexcept { return dimProgress; }
     bool isTransitionRunning() const { return juce::Timer::isTimerRunning(); }
