@@ -248,13 +248,12 @@ TEST_F (DialogKeyboard, TabOrAnAbandonedPressLeavesTheKeysWithTheDialog)
             EXPECT_TRUE (results.empty()) << "released off the button: no click";
         }
 
-        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        EXPECT_TRUE (focused == host || host->isParentOf (focused));
+        // The keyboard stays where a person would expect it: with the field, or with the
+        // dialog as a whole, never on a button that shows no focus.
+        const auto* expectedFocus = c.nameDialog ? static_cast<juce::Component*> (nameField()) : host;
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), expectedFocus);
         if (c.nameDialog)
-        {
-            EXPECT_EQ (focused, nameField());
             type ("X"); // still typed into the field
-        }
 
         window.press (c.answerKey);
         settle();
