@@ -27,12 +27,12 @@ public:
 
     juce::Component* getContainer() const noexcept { return container.get(); }
     bool isClosing() const noexcept { return closing; }
-
-    // Open and done fading in: only then can the user see the question a key would answer.
-    bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
     bool holdsTheDim() const noexcept { return holdsDim; }
     float getDimProgress() const noexcept { return dimProgress; }
     bool isTransitionRunning() const { return juce::Timer::isTimerRunning(); }
+
+    // Open and done fading in: only then can the user see the question a key would answer.
+    bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
 
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
     juce::Colour getDimColour() const;

@@ -158,6 +158,7 @@ TEST_F (DialogKeyboard, AKeyDuringTheOpeningFadeAnswersNothing)
         EXPECT_EQ (dialogTitle(), c.title);
         EXPECT_TRUE (dialogOnScreen());
         EXPECT_EQ (editor.getOpenDialogCount(), 1);
+        window.saveSnapshot ("dialog-after-quick-return-" + juce::String (c.title).replace (" ", "-").toLowerCase());
 
         // Once shown, Return answers it.
         window.press (returnKey);
