@@ -136,8 +136,14 @@ void Factory::showPresetNameDialog (DialogOwner* owner, const juce::String& titl
         // Typing replaces the suggested name at once.
         named->textEditor.grabKeyboardFocus();
         named->textEditor.selectAll();
-        named->onSubmit = [close]
-        { close (1); };
+
+        // Return in the field answers only a dialog the user can already see.
+        named->onSubmit = [close, shown = juce::Component::SafePointer<juce::Component> (host)]
+        {
+            if (auto* h = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (shown.getComponent()); h != nullptr && ! h->isFullyShown())
+                return;
+            close (1);
+        };
     };
 
     auto report = [onResult = std::move (onResult)] (ZuvModalContent* content, int result)

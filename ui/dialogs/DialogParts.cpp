@@ -61,6 +61,9 @@ namespace DialogParts
         button.colourFieldStyle = true;
         button.accentHover = true;
         button.setSize (buttonWidth, buttonHeight);
+
+        // No focus ring is ever drawn, so an unseen focus must not decide what Return does.
+        button.setWantsKeyboardFocus (false);
     }
 } // namespace DialogParts
 } // namespace ZuvDialog

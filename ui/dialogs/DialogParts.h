@@ -33,7 +33,7 @@ namespace DialogParts
     // Brand and title on one row, the brand at its measured width unless the row is narrower.
     void layoutHeader (juce::Label& brand, juce::Label& title, int contentWidth, int headerHeight);
 
-    // A dialog button: named with the given text, its caption upper-cased.
+    // A dialog button: named with the given text, its caption upper-cased, never focused.
     void styleButton (BarButton& button, const juce::String& name);
     juce::Font buttonFont();
 } // namespace DialogParts

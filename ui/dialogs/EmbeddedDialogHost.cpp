@@ -25,8 +25,9 @@ EmbeddedDialogHost::~EmbeddedDialogHost()
 
 bool EmbeddedDialogHost::keyPressed (const juce::KeyPress& key)
 {
-    // Keys typed during the closing fade must reach nothing below.
-    if (isClosing())
+    // Keys typed during either fade reach nothing: a key answers only a question on screen.
+    // Tab too, so the keyboard stays with the newest dialog.
+    if (! isFullyShown() || key.getKeyCode() == juce::KeyPress::tabKey)
         return true;
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey)

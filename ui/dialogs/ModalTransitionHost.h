@@ -31,6 +31,9 @@ public:
     float getDimProgress() const noexcept { return dimProgress; }
     bool isTransitionRunning() const { return juce::Timer::isTimerRunning(); }
 
+    // Open and done fading in: only then can the user see the question a key would answer.
+    bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
+
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
     juce::Colour getDimColour() const;
 

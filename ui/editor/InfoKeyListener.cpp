@@ -52,8 +52,9 @@ int InfoKeyListener::commandForKey (const juce::KeyPress& key)
 
 bool InfoKeyListener::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // Behind an open dialog the keyboard is as blocked as the mouse.
     auto* owner = dynamic_cast<BrelkTalveAudioProcessorEditor*> (editor.get());
-    if (owner == nullptr || textFieldHasFocus() || ! shortcutsEnabled (*owner))
+    if (owner == nullptr || owner->getOpenDialogCount() > 0 || textFieldHasFocus() || ! shortcutsEnabled (*owner))
         return false;
 
     const auto command = commandForKey (key);

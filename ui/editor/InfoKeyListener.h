@@ -5,7 +5,7 @@
 class BrelkTalveAudioProcessorEditor;
 
 // Turns the editor's keyboard shortcuts into its command messages, while the
-// shortcut setting is on and no text field has the keyboard focus.
+// shortcut setting is on, no dialog is open and no text field has the keyboard focus.
 class InfoKeyListener : public juce::KeyListener
 {
 public:

@@ -116,6 +116,7 @@ public:
     void resized() override;
     void timerCallback() override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentChildrenChanged (juce::Component&) override;
 
     // Asks the host for the largest scale that fits and is not above the one asked for.
     void setScale (int percent, bool persist);
@@ -144,6 +145,7 @@ private:
     void runMenuSteps();
     void runScaleSteps();
     bool isDialogOpen() const;
+    bool editorShowsOtherMenuOrDialog() const;
     std::vector<int> scalesThatFit() const;
     bool menuOffers (const std::vector<int>& scales) const;
     void buildMenu (const std::vector<int>& scales);

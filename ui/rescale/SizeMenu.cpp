@@ -222,4 +222,31 @@ void Surface::runMenuSteps()
     if ((menuState == 1 || menuState == 2) && isDialogOpen())
         closeMenu();
 }
+
+// One menu at a time: a menu or dialog the editor opens takes the size menu away.
+void Surface::componentChildrenChanged (juce::Component& changed)
+{
+    if (&changed != content.get() || (menuState != 1 && menuState != 2))
+        return;
+
+    // The editor adds a callout hidden and shows it right after, so look once it is shown.
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<Surface> (this)]
+        {
+            if (safe != nullptr && safe->editorShowsOtherMenuOrDialog())
+                safe->closeMenu();
+        });
+}
+
+bool Surface::editorShowsOtherMenuOrDialog() const
+{
+    if (isDialogOpen())
+        return true;
+
+    for (auto* child : content->getChildren())
+        if (child != menuBoxRef.getComponent() && child->isVisible() && dynamic_cast<juce::CallOutBox*> (child) != nullptr)
+            return true;
+
+    return false;
+}
 } // namespace zuvRescale

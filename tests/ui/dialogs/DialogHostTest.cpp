@@ -303,27 +303,41 @@ TEST (DialogCloseFunction, ResultComesBeforeTheHostIsReleased)
     EXPECT_TRUE (owner.dialogHosts.empty());
 }
 
+enum class Phase
+{
+    opening,
+    open,
+    closing
+};
+
 struct KeyCase
 {
     const char* name;
     juce::KeyPress key;
     bool contentConfirmsOnReturn;
-    bool closingAlready;
+    Phase phase;
     bool consumed;
     std::vector<int> results;
 };
 
-TEST (DialogKeys, EscapeCancelsReturnConfirmsAndClosingSwallowsAll)
+TEST (DialogKeys, EscapeCancelsReturnConfirmsAndBothFadesSwallowAll)
 {
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), enter (juce::KeyPress::returnKey), letter ('a', {}, 'a');
     const KeyCase cases[] = {
-        { "Escape", juce::KeyPress (juce::KeyPress::escapeKey), true, false, true, { 0 } },
-        { "Return", juce::KeyPress (juce::KeyPress::returnKey), true, false, true, { 1 } },
-        { "Ctrl+Return, content ignores Return", juce::KeyPress (juce::KeyPress::returnKey, ctrl, 0), false, false, true, { 1 } },
-        { "Return, content ignores Return", juce::KeyPress (juce::KeyPress::returnKey), false, false, false, {} },
-        { "a letter", juce::KeyPress ('a', {}, 'a'), true, false, false, {} },
-        { "Escape while closing", juce::KeyPress (juce::KeyPress::escapeKey), true, true, true, {} },
-        { "a letter while closing", juce::KeyPress ('a', {}, 'a'), true, true, true, {} },
+        { "Escape", escape, true, Phase::open, true, { 0 } },
+        { "Return", enter, true, Phase::open, true, { 1 } },
+        { "Ctrl+Return, content ignores Return", juce::KeyPress (juce::KeyPress::returnKey, ctrl, 0), false, Phase::open, true, { 1 } },
+        { "Return, content ignores Return", enter, false, Phase::open, false, {} },
+        { "a letter", letter, true, Phase::open, false, {} },
+        { "Tab stays with the dialog", juce::KeyPress (juce::KeyPress::tabKey), true, Phase::open, true, {} },
+        { "Shift+Tab stays with the dialog", juce::KeyPress (juce::KeyPress::tabKey, shift, 0), true, Phase::open, true, {} },
+        { "Return while fading in", enter, true, Phase::opening, true, {} },
+        { "Escape while fading in", escape, true, Phase::opening, true, {} },
+        { "a letter while fading in", letter, true, Phase::opening, true, {} },
+        { "Escape while closing", escape, true, Phase::closing, true, {} },
+        { "a letter while closing", letter, true, Phase::closing, true, {} },
     };
 
     for (const auto& c : cases)
@@ -333,7 +347,10 @@ TEST (DialogKeys, EscapeCancelsReturnConfirmsAndClosingSwallowsAll)
         Opened opened;
         openProbe (owner, opened, c.contentConfirmsOnReturn);
 
-        if (c.closingAlready)
+        if (c.phase != Phase::opening)
+            settle();
+
+        if (c.phase == Phase::closing)
             owner.releaseDialogHost (opened.host);
 
         EXPECT_EQ (c.consumed, opened.host->keyPressed (c.key));
@@ -349,6 +366,7 @@ TEST (DialogKeys, SecondEscapeIsIgnored)
     TestDialogOwner owner;
     Opened opened;
     openProbe (owner, opened);
+    settle();
 
     opened.host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     opened.host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));

@@ -1,4 +1,5 @@
 #include "EditorFrameFixture.h"
+#include "ui/dialogs/ModalTransitionHost.h"
 #include "ui/look/TransparentCalloutLookAndFeel.h"
 
 #include <thread>
@@ -209,6 +210,9 @@ TEST_F (EditorOverlays, ConfirmDialogReportsItsResultAndLeavesAfterItsFade)
     EXPECT_EQ (host->getBounds(), e.getLocalBounds());
     EXPECT_FALSE (e.bypassDimOverlay.isVisible());
 
+    // Keys answer it only once it has faded in.
+    ASSERT_TRUE (pumpUntil ([host]
+                            { return ! dynamic_cast<zuvrik::ui::ModalTransitionHost&> (*host).isTransitionRunning(); }));
     host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (pumpUntil ([&]
                             { return result == 0; }));
