@@ -39,7 +39,6 @@ public:
     // place, so the darkness there moves between that level and the dialog's without
     // passing through full brightness.
     void setUnderlyingDim (juce::Rectangle<int> area, float alpha);
-    float getUnderlyingDimAlpha() const noexcept { return underlyingAlpha; }
 
     // How dark the dialogs among parent's children make it now (0 without any).
     static float darknessOver (const juce::Component& parent);
