@@ -28,10 +28,48 @@ juce::Colour ModalTransitionHost::getDimColour() const
     return juce::Colour (0xFF000000).withAlpha ((juce::uint8) juce::roundToInt (alpha * 255.0f));
 }
 
+void ModalTransitionHost::setUnderlyingDim (juce::Rectangle<int> area, float alpha)
+{
+    alpha = juce::jlimit (0.0f, 1.0f, alpha);
+    if (area == underlyingArea && juce::approximatelyEqual (alpha, underlyingAlpha))
+        return;
+
+    underlyingArea = area;
+    underlyingAlpha = alpha;
+    repaint();
+}
+
+// Under the host's own dim d = 0.55 p, a layer of alpha b gives 1 - (1 - b)(1 - d). It is
+// chosen so that this runs straight from the underlying level (p = 0) to the dialog's
+// (p = 1); d never exceeds 0.55, so the division is safe.
+float ModalTransitionHost::underlyingFillAlpha() const
+{
+    const auto own = maxDimAlpha * dimProgress;
+    const auto seen = underlyingAlpha + (maxDimAlpha - underlyingAlpha) * dimProgress;
+    return juce::jlimit (0.0f, 1.0f, 1.0f - (1.0f - seen) / (1.0f - own));
+}
+
+float ModalTransitionHost::darknessOver (const juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* host = dynamic_cast<const ModalTransitionHost*> (child); host != nullptr && host->holdsDim)
+            return host->getDimColour().getFloatAlpha();
+
+    return 0.0f;
+}
+
 void ModalTransitionHost::paint (juce::Graphics& g)
 {
-    if (holdsDim)
-        g.fillAll (getDimColour());
+    if (! holdsDim)
+        return;
+
+    if (underlyingAlpha > 0.0f && ! underlyingArea.isEmpty())
+    {
+        g.setColour (juce::Colours::black.withAlpha (underlyingFillAlpha()));
+        g.fillRect (underlyingArea);
+    }
+
+    g.fillAll (getDimColour());
 }
 
 void ModalTransitionHost::timerCallback()

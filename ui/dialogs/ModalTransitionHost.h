@@ -37,6 +37,15 @@ public:
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
     juce::Colour getDimColour() const;
 
+    // Darkness the parent already shows over `area` (a bypassed editor's dim layer, which
+    // the parent hides while dialogs are open). The host holding the dim paints it in its
+    // place, so the darkness there moves between that level and the dialog's without
+    // passing through full brightness.
+    void setUnderlyingDim (juce::Rectangle<int> area, float alpha);
+
+    // How dark the dialogs among parent's children make it now (0 without any).
+    static float darknessOver (const juce::Component& parent);
+
     static constexpr int transitionMs = 250;
     static constexpr int tickMs = 16;
     static constexpr float maxDimAlpha = 0.55f;
@@ -47,6 +56,7 @@ public:
 private:
     void startTransition();
     void handDimTo (ModalTransitionHost& other);
+    float underlyingFillAlpha() const;
 
     std::unique_ptr<juce::Component> container;
     std::function<void()> onClosed;
@@ -56,6 +66,8 @@ private:
     float dimProgress = 0.0f;
     bool closing = false;
     bool holdsDim = true;
+    juce::Rectangle<int> underlyingArea;
+    float underlyingAlpha = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalTransitionHost)
 };

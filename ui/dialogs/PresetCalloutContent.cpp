@@ -53,7 +53,55 @@ namespace
 } // namespace
 
 //==============================================================================
-HoverListBox::HoverListBox() : juce::ListBox ("PresetList", nullptr) {}
+// Holds the rows in place of the list's own container. A wheel notch over the rows would
+// otherwise scroll twice (the viewport, then the list box through its scroll bar) by an
+// amount that leaves a row cut; here it scrolls once, by whole rows. A trackpad's smooth
+// scroll still goes to the viewport.
+class HoverListBox::RowContainer : public juce::Component
+{
+public:
+    explicit RowContainer (HoverListBox& owner) : list (owner) { setWantsKeyboardFocus (false); }
+
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        if (wheel.isSmooth || juce::approximatelyEqual (wheel.deltaY, 0.0f))
+        {
+            juce::Component::mouseWheelMove (e, wheel);
+            return;
+        }
+
+        list.scrollByRows (wheel.deltaY < 0.0f ? rowsPerNotch : -rowsPerNotch);
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
+
+private:
+    HoverListBox& list;
+};
+
+HoverListBox::HoverListBox() : juce::ListBox ("PresetList", nullptr)
+{
+    auto* view = getViewport();
+    auto* old = view->getViewedComponent();
+    const auto rows = old->getChildren(); // the list owns them; only their parent changes
+    old->removeAllChildren();
+
+    auto* container = new RowContainer (*this);
+    view->setViewedComponent (container, true);
+    for (auto* row : rows)
+        container->addAndMakeVisible (row);
+}
+
+void HoverListBox::scrollByRows (int rows)
+{
+    auto* view = getViewport();
+    const auto rowH = getRowHeight();
+    const auto top = (view->getViewPositionY() + rowH / 2) / rowH;
+    view->setViewPosition (view->getViewPositionX(), juce::jmax (0, (top + rows) * rowH));
+}
 
 HoverListBox::~HoverListBox()
 {
@@ -83,11 +131,10 @@ void HoverListBox::mouseExit (const juce::MouseEvent&) { setHoverRow (-1); }
 
 void HoverListBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // The viewport already scrolled for a trackpad gesture over the rows; this listener
+    // Over the rows the container or the viewport has scrolled already; this listener
     // sees the same event again.
     auto* viewed = viewedComponent.get();
-    if (wheel.isSmooth && viewed != nullptr
-        && (e.originalComponent == viewed || viewed->isParentOf (e.originalComponent)))
+    if (viewed != nullptr && (e.originalComponent == viewed || viewed->isParentOf (e.originalComponent)))
         return;
 
     juce::ListBox::mouseWheelMove (e, wheel);

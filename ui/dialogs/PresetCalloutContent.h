@@ -26,9 +26,17 @@ public:
     // Listens to the rows' container, where the mouse actually is.
     void attachToViewedComponent();
 
+    // Moves the list by whole rows from the row at the top (negative: up).
+    void scrollByRows (int rows);
+
+    // Rows one wheel notch moves the list.
+    static constexpr int rowsPerNotch = 1;
+
     int hoverRow = -1;
 
 private:
+    class RowContainer;
+
     juce::WeakReference<juce::Component> viewedComponent;
 
     void updateHoverRow (const juce::MouseEvent& e);

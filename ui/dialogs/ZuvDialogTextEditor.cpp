@@ -2,6 +2,13 @@
 
 namespace ZuvDialog
 {
+ZuvDialogTextEditor::ZuvDialogTextEditor()
+{
+    // Long text scrolls inside the border, so the border is what keeps it off the ends.
+    const auto border = getBorder();
+    setBorder ({ border.getTop(), cornerInset, border.getBottom(), cornerInset });
+}
+
 void ZuvDialogTextEditor::returnPressed()
 {
     if (onReturn)

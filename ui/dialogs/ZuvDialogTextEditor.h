@@ -10,8 +10,13 @@ namespace ZuvDialog
 class ZuvDialogTextEditor : public juce::TextEditor
 {
 public:
+    ZuvDialogTextEditor();
+
     void returnPressed() override;
 
     std::function<void()> onReturn;
+
+    // The field's rounded ends; the text stays clear of them and of the focus ring.
+    static constexpr int cornerInset = 12;
 };
 } // namespace ZuvDialog

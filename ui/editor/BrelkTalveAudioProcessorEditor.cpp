@@ -106,7 +106,7 @@ BrelkTalveAudioProcessorEditor::BrelkTalveAudioProcessorEditor (BrelkTalveAudioP
         cachedSlotHasBaseline[s] = false;
         std::fill (std::begin (cachedSlotBaseline[s]), std::end (cachedSlotBaseline[s]), 0.0f);
     }
-    rebaselineSlot (activeSlotIndex);
+    baselineSlotIfMissing (activeSlotIndex);
     cachedSlotHasBaseline[1 - activeSlotIndex] = false;
 
     cachedNumInputs = p.getTotalNumInputChannels();
@@ -126,6 +126,7 @@ BrelkTalveAudioProcessorEditor::BrelkTalveAudioProcessorEditor (BrelkTalveAudioP
     addMouseListener (outsideClickListener.get(), true);
 
     setSize (designWidth, designHeight);
+    editorOpening = false;
 }
 
 void BrelkTalveAudioProcessorEditor::readShortcutSettingAndSubscribe()

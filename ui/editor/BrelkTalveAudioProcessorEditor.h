@@ -245,6 +245,8 @@ private:
     // Refresh helpers
     void showBypassState (bool on);
     void readSlotKeysIntoCache();
+    void baselineSlotIfMissing (int slot);
+    void readSlotBaselineIntoCache (int slot);
     void postHoverRecheck();
     void startFlash (juce::Component& target, float alpha, int pulses);
     void startDimRun (int mode, int fadeInMs, int fadeOutMs, float peakAlpha, float startAlpha, float componentAlpha);
@@ -256,6 +258,9 @@ private:
     juce::Image backgroundAtSize;
 
     void followShowingState();
+
+    // True until the constructor ends: opening the editor never re-baselines a slot.
+    bool editorOpening = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkTalveAudioProcessorEditor)
 };

@@ -36,10 +36,12 @@ void showActiveSlot (Editor& e, int active)
 }
 
 // The processor may refuse a switch. The active slot is read back from it, and
-// the slot's baseline and key are only touched when the requested slot is active.
+// the slot's baseline and key are only touched when a switch happened: a click on
+// the slot already active changes nothing, its changed marker included.
 void selectSlot (Editor& e, int requested)
 {
     auto& processor = *e.audioProcessor;
+    const auto before = editorSlots::activeSlot (processor);
     if (requested == 0)
         processor.selectSlotA();
     else
@@ -47,7 +49,7 @@ void selectSlot (Editor& e, int requested)
 
     const auto active = editorSlots::activeSlot (processor);
     showActiveSlot (e, active);
-    if (active != requested)
+    if (active != requested || active == before)
         return;
 
     e.rebaselineSlot (active);

@@ -26,6 +26,15 @@ void bringToFrontWithFocus (juce::Component& c)
     c.toFront (true);
     c.grabKeyboardFocus();
 }
+
+// The dialogs paint the bypass darkness while the dim layer is hidden under them.
+void handDimToDialogs (const std::vector<std::unique_ptr<juce::Component>>& hosts, juce::Rectangle<int> area,
+                       float alpha)
+{
+    for (const auto& host : hosts)
+        if (auto* transitionHost = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (host.get()))
+            transitionHost->setUnderlyingDim (area, alpha);
+}
 } // namespace
 
 //==============================================================================
@@ -125,7 +134,10 @@ void BrelkTalveAudioProcessorEditor::removeDialogHost (juce::Component* host)
 void BrelkTalveAudioProcessorEditor::bringOverlaysToFront()
 {
     if (! dialogHosts.empty())
+    {
+        handDimToDialogs (dialogHosts, bypassDimOverlay.getBounds(), isOn (bypassParam) ? bypassDimAlpha : 0.0f);
         bypassDimOverlay.setVisible (false);
+    }
 
     if (bypassDimOverlay.isVisible())
         bypassDimOverlay.toFront (false);

@@ -63,7 +63,10 @@ void BrelkTalveAudioProcessorEditor::timerCallback()
             scanPresetList();
         validateSlotKey (0);
         validateSlotKey (1);
-        rebaselineSlot (activeSlotIndex);
+        if (editorOpening)
+            baselineSlotIfMissing (activeSlotIndex);
+        else
+            rebaselineSlot (activeSlotIndex);
         refreshLimiterButton();
         refreshFilterAndPolarityButtons();
         refreshChannelModeButton();
@@ -343,13 +346,34 @@ void BrelkTalveAudioProcessorEditor::rebaselineSlot (int slot)
 
     cachedSlotHasBaseline[slot] = false;
     audioProcessor->captureSlotBaseline (slot);
+    readSlotBaselineIntoCache (slot);
+    presetDisplayDirty = true;
+}
 
+// A slot changed while the editor was closed (automation, a host's own controls) keeps
+// its baseline, so it opens with its changed marker; only a slot without one gets one.
+void BrelkTalveAudioProcessorEditor::baselineSlotIfMissing (int slot)
+{
+    if (slot != 0 && slot != 1)
+        return;
+
+    if (! editorSlots::slotHasBaseline (*audioProcessor, slot))
+    {
+        rebaselineSlot (slot);
+        return;
+    }
+
+    readSlotBaselineIntoCache (slot);
+    presetDisplayDirty = true;
+}
+
+void BrelkTalveAudioProcessorEditor::readSlotBaselineIntoCache (int slot)
+{
     auto& p = *audioProcessor;
     const auto baseline = editorSlots::slotBaseline (p, slot);
     std::copy (baseline.begin(), baseline.end(), cachedSlotBaseline[slot]);
     cachedSlotDirty[slot] = editorSlots::isSlotDirty (p, slot);
     cachedSlotHasBaseline[slot] = editorSlots::slotHasBaseline (p, slot);
-    presetDisplayDirty = true;
 }
 
 void BrelkTalveAudioProcessorEditor::syncSlotFromProcessor (int slot)
@@ -360,10 +384,7 @@ void BrelkTalveAudioProcessorEditor::syncSlotFromProcessor (int slot)
     auto& p = *audioProcessor;
     const auto key = editorSlots::readSlotKeys (p)[(size_t) slot].trim();
     cachedSlotKeys[slot] = key.isEmpty() ? juce::String (talve::state::defaultPresetKey) : key;
-    const auto baseline = editorSlots::slotBaseline (p, slot);
-    std::copy (baseline.begin(), baseline.end(), cachedSlotBaseline[slot]);
-    cachedSlotDirty[slot] = editorSlots::isSlotDirty (p, slot);
-    cachedSlotHasBaseline[slot] = editorSlots::slotHasBaseline (p, slot);
+    readSlotBaselineIntoCache (slot);
     refreshPresetDisplay();
     repaint();
 }

@@ -1,6 +1,7 @@
 #include "ui/rescale/RescaleSurface.h"
 
 #include "ui/dialogs/DialogOwner.h"
+#include "ui/dialogs/ModalTransitionHost.h"
 #include "ui/rescale/RescaleScales.h"
 #include "ui/rescale/ScaleSetting.h"
 
@@ -26,6 +27,8 @@ Surface::Surface (std::unique_ptr<juce::AudioProcessorEditor> contentToOwn, juce
     resizeButton.setWantsKeyboardFocus (false);
     resizeButton.onClick = [this]
     { showMenu(); };
+    resizeButton.dialogCover = [this]
+    { return dialogCover(); };
 
     currentPercent = scaleSetting::read (makeSettingsOptions());
 
@@ -38,6 +41,7 @@ Surface::~Surface()
     destroyMenu();
     content->removeComponentListener (this);
     resizeButton.onClick = nullptr;
+    resizeButton.dialogCover = nullptr;
     // The members go in reverse order: the button, then the real editor, then menuLook.
 }
 
@@ -143,6 +147,14 @@ bool Surface::isDialogOpen() const
         return owner->getOpenDialogCount() > 0;
 
     return false;
+}
+
+std::optional<float> Surface::dialogCover() const
+{
+    if (! isDialogOpen())
+        return std::nullopt;
+
+    return zuvrik::ui::ModalTransitionHost::darknessOver (*content);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zuvRescale
@@ -39,8 +40,12 @@ public:
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
         void timerCallback() override;
 
-        // Re-aims the glow at lit (menu open, hovered or held) or unlit.
+        // Re-aims the glow at lit (menu open, hovered or held) or unlit; never lit while blocked.
         void updateHover();
+
+        // While a dialog blocks the button: how dark it makes the editor (0..1). Nothing
+        // while the button is free.
+        std::function<std::optional<float>()> dialogCover;
 
         juce::Path glyph;
         bool pressedHere = false;
@@ -52,6 +57,7 @@ public:
 
     private:
         void advanceHover();
+        std::optional<float> currentCover() const;
     };
 
     class Row : public juce::Button, public juce::Timer
@@ -146,6 +152,7 @@ private:
     void runScaleSteps();
     bool isDialogOpen() const;
     bool editorShowsOtherMenuOrDialog() const;
+    std::optional<float> dialogCover() const;
     std::vector<int> scalesThatFit() const;
     bool menuOffers (const std::vector<int>& scales) const;
     void buildMenu (const std::vector<int>& scales);

@@ -77,6 +77,11 @@ void Surface::ResizeButton::mouseUp (const juce::MouseEvent& e)
     updateHover();
 }
 
+std::optional<float> Surface::ResizeButton::currentCover() const
+{
+    return dialogCover != nullptr ? dialogCover() : std::nullopt;
+}
+
 void Surface::ResizeButton::advanceHover()
 {
     hoverValue = linearFade (hoverFrom, hoverTo, juce::Time::getMillisecondCounterHiRes() - hoverStartMs);
@@ -86,7 +91,7 @@ void Surface::ResizeButton::updateHover()
 {
     advanceHover();
 
-    const auto lit = menuOpen || isMouseOver (true) || isDown();
+    const auto lit = ! currentCover().has_value() && (menuOpen || isMouseOver (true) || isDown());
     if (lit == (hoverTo > 0.5f))
         return;
 
@@ -115,7 +120,9 @@ void Surface::ResizeButton::paintButton (juce::Graphics& g, bool, bool)
 
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (fit);
-    g.setColour (juce::Colours::white.withAlpha (0.72f + 0.28f * hoverValue));
+    // Under a dialog it darkens with the editor below it.
+    const auto cover = currentCover().value_or (0.0f);
+    g.setColour (juce::Colours::white.withAlpha ((0.72f + 0.28f * hoverValue) * (1.0f - cover)));
     g.strokePath (glyph, juce::PathStrokeType (1.75f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 

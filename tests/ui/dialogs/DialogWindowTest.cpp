@@ -271,6 +271,36 @@ TEST_F (DialogWindow, PresetNameFieldIsSelectedTypedOverAndConfirmedWithReturn)
     EXPECT_TRUE (owner.dialogHosts.empty());
 }
 
+TEST_F (DialogWindow, LongNamesStayClearOfTheFieldsRoundedEnds)
+{
+    ZuvDialog::Factory::showPresetNameDialog (&owner, "Save Preset", "Enter a name for your preset.", "Default", {});
+    settle();
+    auto* content = openContent<ZuvDialog::PresetNameContent>();
+    ASSERT_NE (nullptr, content);
+    auto& field = content->textEditor;
+    type (juce::String::repeatedString ("MW", 40)); // far wider than the field, caret at the end
+    settle (50);
+
+    // Between the focus ring and the end of each rounded end only the field's grey shows.
+    const auto fieldAt = owner.getLocalPoint (&field, juce::Point<int>());
+    const auto inset = ZuvDialog::ZuvDialogTextEditor::cornerInset;
+    for (const auto scale : { 1, 2 })
+    {
+        const auto image = owner.createComponentSnapshot (owner.getLocalBounds(), true, (float) scale);
+        lookTest::saveToGallery ("dialog_preset_name_long_" + juce::String (scale * 100), image);
+
+        juce::StringArray underTheEnds;
+        for (int y = 8; y < 24; ++y)
+            for (int x = 3; x < inset; ++x)
+                for (const auto column : { x, field.getWidth() - 1 - x })
+                    if (! pixelNear (image, (fieldAt.x + column) * scale, (fieldAt.y + y) * scale, juce::Colour (0xFF2D2D2D), 6))
+                        underTheEnds.add (juce::String (column) + "," + juce::String (y));
+
+        EXPECT_TRUE (underTheEnds.isEmpty()) << "text under the rounded ends at " << scale << "x: "
+                                             << underTheEnds.joinIntoString (" ").substring (0, 200);
+    }
+}
+
 TEST_F (DialogWindow, PresetNameCancelReportsZeroWithTheText)
 {
     std::vector<std::pair<int, juce::String>> results;

@@ -308,4 +308,42 @@ TEST (PresetCalloutContent, RowBackgroundsFollowCurrentSelectionAndHover)
     EXPECT_EQ (line.getBrightness(), 0.0f);
     EXPECT_EQ (pixelOfRow (*content, 99, inBody).getAlpha(), 0);
 }
+TEST (PresetCalloutContent, AWheelNotchScrollsOnceByWholeRows)
+{
+    Calls calls;
+    auto content = calls.make (sampleRows (20));
+    content->setSize (406, 400);
+    content->applyHeightToMatchRows();
+    content->setTopLeftPosition (60, 60);
+    content->addToDesktop (0);
+    content->setVisible (true);
+    pumpMessages (100);
+    auto* peer = content->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto overRows = content->getLocalPoint (&content->list, juce::Point<int> (100, 5 * 28 + 14)).toFloat();
+    auto time = juce::Time::currentTimeMillis();
+    auto turn = [&] (float deltaY, bool smooth)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = deltaY;
+        wheel.isSmooth = smooth;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, overRows, time += 50, wheel);
+        pumpMessages (20);
+        return viewY (*content);
+    };
+
+    // A notch as the X11 wheel reports it, down, down and up again: one row each.
+    constexpr auto notch = 50.0f / 256.0f;
+    const auto step = Content::rowHeight * ZuvDialog::HoverListBox::rowsPerNotch;
+    EXPECT_EQ (turn (-notch, false), step);
+    EXPECT_EQ (turn (-notch, false), 2 * step);
+    EXPECT_EQ (turn (notch, false), step);
+
+    // A trackpad scrolls smoothly, once: by the viewport's own amount.
+    const auto before = viewY (*content);
+    const auto smoothStep = juce::roundToInt (0.1f * 14.0f * Content::rowHeight); // the viewport's wheel rule
+    EXPECT_EQ (turn (-0.1f, true), before + smoothStep);
+    content->removeFromDesktop();
+}
 } // namespace

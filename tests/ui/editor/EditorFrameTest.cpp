@@ -42,7 +42,7 @@ TEST_P (EditorOpening, OpensAtDesignSizeShowingBypassAndActiveSlot)
         EXPECT_EQ (e.bypassDimOverlay.getParentComponent(), &e);
     }
 
-    // Opening takes a fresh baseline: the active slot opens unchanged.
+    // Nothing moved before opening: the active slot opens unchanged.
     EXPECT_FALSE (processor->isSlotDirty (e.activeSlotIndex));
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Default ");
 

@@ -1,4 +1,5 @@
 #include "ui/rescale/RescaleEditor.h"
+#include "../dialogs/FadeWait.h"
 #include "RescaleTestSupport.h"
 #include "core/BrelkTalveAudioProcessor.h"
 #include "support/VirtualScreen.h"
@@ -191,5 +192,63 @@ TEST_F (RescaleEditor, DrawsFineDetailAtTwiceTheSizeNotAnEnlargedPicture)
         const auto area = r.area * 2;
         const auto sharp = fineDetail (atTwice, area), soft = fineDetail (enlarged, area);
         EXPECT_GT (sharp, 2.0 * soft) << r.name << ": " << sharp << " against " << soft;
+    }
+}
+
+TEST_F (RescaleEditor, SizeButtonGoesQuietAndDarkUnderADialog)
+{
+    ASSERT_TRUE (makeWindowManagerAtoms());
+    BrelkTalveAudioProcessor talve;
+    state->displays = std::vector { displayHolding (200) };
+
+    for (const auto percent : { 100, 200 })
+    {
+        SCOPED_TRACE (percent);
+        auto content = std::make_unique<BrelkTalveAudioProcessorEditor> (talve);
+        auto& editor = *content;
+        auto wrapper = std::make_unique<zuvRescale::Editor> (talve, std::move (content), "TALVE",
+                                                             juce::Font (juce::FontOptions (18.0f)),
+                                                             std::make_unique<FakeScreen> (state));
+        wrapper->getSurface().setScale (percent, false);
+        wrapper->setTopLeftPosition (40, 40);
+        wrapper->addToDesktop (0);
+        wrapper->setVisible (true);
+        pumpMessages (50);
+
+        auto& button = wrapper->getSurface().getResizeButton();
+        const auto s = (float) percent / 100.0f;
+        const auto stroke = (juce::Point<float> (476.0f + 7.5f, 494.0f + 7.5f) * s).toInt();
+        const auto overButton = wrapper->getLocalPoint (&button, button.getLocalBounds().getCentre()).toFloat();
+        auto moveTo = [&] (juce::Point<float> at)
+        {
+            const auto onScreen = wrapper->localPointToGlobal (at).roundToInt();
+            warpPointerTo (onScreen.x, onScreen.y);
+            wrapper->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                                  juce::MouseInputSource::defaultPressure,
+                                                  juce::MouseInputSource::defaultOrientation,
+                                                  juce::Time::currentTimeMillis());
+            pumpMessages (350); // the 250 ms glow
+            return wrapper->createComponentSnapshot (wrapper->getLocalBounds());
+        };
+        const auto away = juce::Point<float> (150.0f, 300.0f) * s;
+
+        const auto calm = moveTo (away).getPixelAt (stroke.x, stroke.y);
+        const auto lit = moveTo (overButton).getPixelAt (stroke.x, stroke.y);
+        ASSERT_GT (lit.getBrightness(), calm.getBrightness() + 0.05f) << "hover brightens a free button";
+
+        editor.showConfirmModal ("Title", "A dialog over the editor.", "OK", "Cancel", {});
+        moveTo (away);
+        dialogTest::settleFades (50);
+        const auto blocked = moveTo (overButton);
+        lookTest::saveToGallery ("size-button-under-dialog-" + juce::String (percent), blocked);
+
+        // No glow, and the glyph keeps only the light the dialog leaves the editor (0.45).
+        EXPECT_FLOAT_EQ (button.hoverValue, 0.0f);
+        const auto glyph = blocked.getPixelAt (stroke.x, stroke.y);
+        for (auto [now, free] : { std::pair { glyph.getRed(), calm.getRed() }, { glyph.getGreen(), calm.getGreen() }, { glyph.getBlue(), calm.getBlue() } })
+            EXPECT_NEAR ((float) now, (float) free * 0.45f, 8.0f) << glyph.toDisplayString (false);
+
+        wrapper.reset();
+        pumpMessages (30);
     }
 }
