@@ -563,17 +563,22 @@ TEST_F (PresetEditorWindow, ArrowsFollowTheMenuOrderInEveryLocale)
     for (const auto* name : { "überdrive", "Zap", "Ärger", "apple", "Éclat", "Ölig" })
         copyFactory ("Factory/Slight Push", juce::String::fromUTF8 (name) + ".zuv");
 
+    show(); // a window of its own may set the locale from the environment
+
+    const auto ordersIn = [this] (const char* locale)
+    {
+        EXPECT_NE (std::setlocale (LC_ALL, locale), nullptr) << locale;
+        const auto menu = menuKeys();
+        if (menu.empty())
+            return menu;
+        EXPECT_EQ (arrowKeys (menu.front(), menu.size()), menu) << locale;
+        return menu;
+    };
+
     const std::string previous = std::setlocale (LC_ALL, nullptr);
-    ASSERT_NE (std::setlocale (LC_ALL, "C"), nullptr);
-    show(); // the first scan runs in "C"
-
-    const auto menuBefore = menuKeys();
+    const auto menuBefore = ordersIn ("C");
     ASSERT_EQ (menuBefore.size(), 16u);
-    EXPECT_EQ (arrowKeys (menuBefore.front(), menuBefore.size()), menuBefore);
-
-    ASSERT_NE (std::setlocale (LC_ALL, "C.UTF-8"), nullptr);
-    EXPECT_EQ (menuKeys(), menuBefore);
-    EXPECT_EQ (arrowKeys (menuBefore.front(), menuBefore.size()), menuBefore);
+    EXPECT_EQ (ordersIn ("C.UTF-8"), menuBefore);
     std::setlocale (LC_ALL, previous.c_str());
 
     std::vector<juce::String> userOrder;
