@@ -136,7 +136,8 @@ void handleTypedPresetName (juce::Component::SafePointer<TalveEditor> safe, int 
 
     const auto name = cleanPresetName (typed);
     auto* manager = editor->processorPresetManager;
-    const auto resolved = (manager != nullptr && name.isNotEmpty()) ? userPresetTarget (*manager, name) : SaveTarget { {}, 1 };
+    const auto resolved = (manager != nullptr && name.isNotEmpty()) ? userPresetTarget (*manager, name)
+                                                                    : SaveTarget { {}, 1 };
 
     if (name.isEmpty() || (manager != nullptr && resolved.status != 0))
     {
@@ -467,7 +468,8 @@ void BrelkTalveAudioProcessorEditor::savePresetWithName (const juce::String& nam
         return;
 
     const auto n = name.trim();
-    const auto target = (n.isEmpty() || n.startsWithIgnoreCase ("Factory/")) ? SaveTarget { {}, 1 } : userPresetTarget (*manager, n);
+    const auto target = (n.isEmpty() || n.startsWithIgnoreCase ("Factory/")) ? SaveTarget { {}, 1 }
+                                                                             : userPresetTarget (*manager, n);
 
     if (target.status != 0)
     {
@@ -505,8 +507,7 @@ void BrelkTalveAudioProcessorEditor::confirmAndDeleteCurrent()
     // "User/Lead.zuv" (the file Lead.zuv) does not spell as that file's own key does.
     const auto shownKey = file.existsAsFile() ? manager->getKeyForFile (file) : key;
 
-    showConfirmModal (deleteTitle,
-                      "Are you sure you want to permanently delete\n\"" + presetDisplayName (shownKey) + "\"?", "Delete",
-                      "Cancel", [safe, key, file] (int result)
+    const auto question = "Are you sure you want to permanently delete\n\"" + presetDisplayName (shownKey) + "\"?";
+    showConfirmModal (deleteTitle, question, "Delete", "Cancel", [safe, key, file] (int result)
                       { handleDeleteAnswer (safe, result, key, file); });
 }
