@@ -166,6 +166,7 @@ public:
     std::vector<PresetListEntry> presetList;
     bool presetListScanned = false;
     std::map<juce::String, bool> presetGroupExpanded;
+    PresetStepAnchor presetStepAnchor;
     std::atomic<bool> presetDisplayDirty { false };
     std::atomic<bool> restackPending { false };
     std::atomic<bool> slotKeysChanged { false };

@@ -1,5 +1,7 @@
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
+#include "state/PresetFileIO.h"
+#include "state/PresetFolders.h"
 #include "state/PresetManager.h"
 #include "ui/dialogs/DialogFactory.h"
 #include "ui/dialogs/PresetCalloutContent.h"
@@ -66,6 +68,12 @@ struct BypassKeeper
 };
 
 //==============================================================================
+void showSaveFailure (TalveEditor& editor, int status)
+{
+    const auto text = describeSaveFailure (status);
+    showMessage (editor, text.title, text.message);
+}
+
 // Saving: steps 4 to 7 on a target resolved once, so the file asked about is the file written.
 void savePresetAs (TalveEditor& editor, const juce::String& key, const juce::File& target)
 {
@@ -82,15 +90,30 @@ void savePresetAs (TalveEditor& editor, const juce::String& key, const juce::Fil
         return;
     }
 
-    const auto text = describeSaveFailure (status);
-    showMessage (editor, text.title, text.message);
+    showSaveFailure (editor, status);
 }
 
-// The user file of a cleaned name, or an empty File when it would land anywhere else.
-juce::File userPresetFile (PresetManager& manager, const juce::String& name)
+// Where a save of a cleaned name goes: the file that is asked about and written, with
+// a link at its place resolved once. Status 1 for a name whose file lies outside the
+// user folder, 3 for a link that leads out of it (its target is never created).
+struct SaveTarget
+{
+    juce::File file;
+    int status = 0;
+};
+
+SaveTarget userPresetTarget (PresetManager& manager, const juce::String& name)
 {
     const auto file = manager.getFileForKey ("User/" + name);
-    return file.getFullPathName().isNotEmpty() && file.isAChildOf (manager.userFolder) ? file : juce::File();
+    if (file.getFullPathName().isEmpty() || ! file.isAChildOf (manager.userFolder))
+        return { {}, 1 };
+
+    // Still a link after following: a dangling chain, which could lead anywhere.
+    const auto target = talve::presets::followLink (file);
+    if (target.isSymbolicLink() || ! talve::presets::liesReallyInside (target, manager.userFolder))
+        return { {}, 3 };
+
+    return { target, 0 };
 }
 
 // The editor when a dialog was confirmed; otherwise null, after repainting a live editor.
@@ -113,17 +136,20 @@ void handleTypedPresetName (juce::Component::SafePointer<TalveEditor> safe, int 
 
     const auto name = cleanPresetName (typed);
     auto* manager = editor->processorPresetManager;
-    const auto target = (manager != nullptr && name.isNotEmpty()) ? userPresetFile (*manager, name) : juce::File();
+    const auto resolved = (manager != nullptr && name.isNotEmpty()) ? userPresetTarget (*manager, name)
+                                                                    : SaveTarget { {}, 1 };
 
-    if (name.isEmpty() || (manager != nullptr && target == juce::File()))
+    if (name.isEmpty() || (manager != nullptr && resolved.status != 0))
     {
-        showMessage (*editor, "Invalid Name", "This preset name can't be used. Please choose another name.");
+        showSaveFailure (*editor, resolved.status);
         editor->repaint();
         return;
     }
 
     if (manager == nullptr)
         return;
+
+    const auto target = resolved.file;
 
     if (target.existsAsFile())
     {
@@ -158,7 +184,9 @@ DeleteOutcome deletePresetFile (PresetManager& manager, const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
         return DeleteOutcome::deleted;
 
-    if (file.isAChildOf (manager.factoryFolder) || ! file.isAChildOf (manager.userFolder))
+    // A linked folder on the way must not carry the delete out of the user folder.
+    if (file.isAChildOf (manager.factoryFolder) || ! file.isAChildOf (manager.userFolder)
+        || ! talve::presets::liesReallyInside (file, manager.userFolder))
         return DeleteOutcome::failed;
 
     return file.deleteFile() ? DeleteOutcome::deleted : DeleteOutcome::failed;
@@ -220,7 +248,8 @@ void BrelkTalveAudioProcessorEditor::scanPresetList()
     if (! root.isDirectory())
         root = manager->getFileForKey ("Default").getParentDirectory();
 
-    presetList = scanPresetFolder (root);
+    // The user and factory folders may be links of their own, to a synced folder say.
+    presetList = scanPresetFolder (root, resolverFor (manager), { manager->factoryFolder, manager->userFolder });
     presetListScanned = true;
 }
 
@@ -256,6 +285,7 @@ void BrelkTalveAudioProcessorEditor::loadPresetByName (const juce::String& name)
 
     cachedSlotKeys[slot] = key;
     audioProcessor->setSlotPreset (slot, key);
+    presetStepAnchor = {};
     bypass.restore();
 
     refreshLimiterButton();
@@ -278,9 +308,18 @@ void BrelkTalveAudioProcessorEditor::stepPreset (int delta)
     if (processorPresetManager == nullptr)
         return;
 
-    const auto index = stepPresetIndex (presetList, cachedSlotKeys[activeSlotIndex], delta);
-    if (index >= 0)
-        loadPresetByName (presetList[(size_t) index].key);
+    const auto order = presetsInMenuOrder (presetList);
+    const auto slot = activeSlotIndex;
+    const auto index = stepPresetIndex (order, presetStepAnchor.startKey (slot, cachedSlotKeys[slot]), delta);
+    if (index < 0)
+        return;
+
+    const auto key = order[(size_t) index].key;
+    loadPresetByName (key);
+
+    // A preset that failed to load is stepped over, so the next press reaches the one after it.
+    if (cachedSlotKeys[slot] != key.trim())
+        presetStepAnchor = { slot, cachedSlotKeys[slot], key };
 }
 
 void BrelkTalveAudioProcessorEditor::togglePresetMenuViaMouse()
@@ -429,16 +468,16 @@ void BrelkTalveAudioProcessorEditor::savePresetWithName (const juce::String& nam
         return;
 
     const auto n = name.trim();
-    const auto target = (n.isEmpty() || n.startsWithIgnoreCase ("Factory/")) ? juce::File() : userPresetFile (*manager, n);
+    const auto target = (n.isEmpty() || n.startsWithIgnoreCase ("Factory/")) ? SaveTarget { {}, 1 }
+                                                                             : userPresetTarget (*manager, n);
 
-    if (target == juce::File())
+    if (target.status != 0)
     {
-        const auto text = describeSaveFailure (1);
-        showMessage (*this, text.title, text.message);
+        showSaveFailure (*this, target.status);
         return;
     }
 
-    savePresetAs (*this, "User/" + n, target);
+    savePresetAs (*this, "User/" + n, target.file);
 }
 
 void BrelkTalveAudioProcessorEditor::confirmAndDeleteCurrent()
@@ -460,11 +499,15 @@ void BrelkTalveAudioProcessorEditor::confirmAndDeleteCurrent()
         return;
     }
 
-    const auto file = processorPresetManager != nullptr ? processorPresetManager->getFileForKey (key) : juce::File();
+    auto* manager = processorPresetManager;
+    const auto file = manager != nullptr ? manager->getFileForKey (key) : juce::File();
     juce::Component::SafePointer<TalveEditor> safe (this);
 
-    showConfirmModal (deleteTitle,
-                      "Are you sure you want to permanently delete\n\"" + presetDisplayName (key) + "\"?", "Delete",
-                      "Cancel", [safe, key, file] (int result)
+    // The question names the preset of the file it deletes, which an old key such as
+    // "User/Lead.zuv" (the file Lead.zuv) does not spell as that file's own key does.
+    const auto shownKey = file.existsAsFile() ? manager->getKeyForFile (file) : key;
+
+    const auto question = "Are you sure you want to permanently delete\n\"" + presetDisplayName (shownKey) + "\"?";
+    showConfirmModal (deleteTitle, question, "Delete", "Cancel", [safe, key, file] (int result)
                       { handleDeleteAnswer (safe, result, key, file); });
 }

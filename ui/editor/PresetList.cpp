@@ -1,6 +1,8 @@
 #include "ui/editor/PresetList.h"
 
+#include "state/PresetFolders.h"
 #include "state/SlotFormat.h"
+#include "ui/editor/PresetNameOrder.h"
 
 #include <algorithm>
 
@@ -12,7 +14,7 @@ using RowKind = ZuvDialog::PresetCalloutContent::RowKind;
 using talve::state::defaultPresetKey;
 constexpr int maxPresetNameLength = 64;
 
-bool naturalLess (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; }
+bool naturalLess (const juce::String& a, const juce::String& b) { return comparePresetNames (a, b) < 0; }
 
 bool existsAsPresetFile (const PresetFileResolver& fileForKey, const juce::String& key)
 {
@@ -118,20 +120,16 @@ juce::String presetKeyForRelativePath (const juce::String& relativePath)
     return relativePath.endsWith (".zuv") ? relativePath.dropLastCharacters (4) : relativePath;
 }
 
-std::vector<PresetListEntry> scanPresetFolder (const juce::File& root)
+std::vector<PresetListEntry> scanPresetFolder (const juce::File& root, const PresetFileResolver& fileForKey,
+                                               const juce::Array<juce::File>& linkedFolders)
 {
     std::vector<PresetListEntry> list;
-    if (! root.isDirectory())
-        return list;
 
-    // The extension is matched in any case, as on a case-blind file system.
-    for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+    for (const auto& file : talve::presets::findPresetFiles (root, linkedFolders))
     {
-        if (! file.getFileName().endsWithIgnoreCase (".zuv"))
-            continue;
-
         const auto key = presetKeyForRelativePath (file.getRelativePathFrom (root));
-        list.push_back ({ key, key, isFactoryPresetKey (key) });
+        if (fileForKey == nullptr || fileForKey (key) == file)
+            list.push_back ({ key, key, isFactoryPresetKey (key) });
     }
 
     std::sort (list.begin(), list.end(),
@@ -173,7 +171,7 @@ bool comparePresetEntries (bool pinDefault, const PresetListEntry& a, const Pres
             return aDef;
     }
 
-    return naturalLess (a.name.toLowerCase(), b.name.toLowerCase());
+    return naturalLess (a.name, b.name);
 }
 
 juce::String chooseDefaultPresetKey (const std::vector<PresetListEntry>& list, const PresetFileResolver& fileForKey)
@@ -211,15 +209,21 @@ int stepPresetIndex (const std::vector<PresetListEntry>& list, const juce::Strin
     if (current.isEmpty())
         current = list.front().key;
 
-    int i = 0;
-    for (int j = 0; j < n; ++j)
+    // The exact key first: with "User/a" and "User/A" both listed, a match ignoring case
+    // alone would send the arrows from "User/A" back to it for ever.
+    const auto indexOf = [&] (auto&& matches)
     {
-        if (list[(size_t) j].key.equalsIgnoreCase (current))
-        {
-            i = j;
-            break;
-        }
-    }
+        for (int j = 0; j < n; ++j)
+            if (matches (list[(size_t) j].key))
+                return j;
+        return -1;
+    };
+
+    auto i = indexOf ([&] (const juce::String& key)
+                      { return key == current; });
+    if (i < 0)
+        i = juce::jmax (0, indexOf ([&] (const juce::String& key)
+                                    { return key.equalsIgnoreCase (current); }));
 
     return delta >= 0 ? (i + 1) % n : (i - 1 + n) % n;
 }
@@ -296,7 +300,7 @@ std::vector<Row> buildPresetMenuRows (const std::vector<PresetListEntry>& list, 
 
     std::sort (folders.begin(), folders.end(),
                [] (const juce::String& a, const juce::String& b)
-               { return naturalLess (a.toLowerCase(), b.toLowerCase()); });
+               { return naturalLess (a, b); });
 
     for (int i = 0; i < folders.size(); ++i)
     {
@@ -312,7 +316,7 @@ std::vector<Row> buildPresetMenuRows (const std::vector<PresetListEntry>& list, 
 
     std::sort (loose.begin(), loose.end(),
                [] (const auto& a, const auto& b)
-               { return naturalLess (a.key.toLowerCase(), b.key.toLowerCase()); });
+               { return naturalLess (a.key, b.key); });
 
     std::vector<Row> rows;
     rows.reserve (256);
@@ -335,6 +339,18 @@ std::vector<Row> buildPresetMenuRows (const std::vector<PresetListEntry>& list, 
     rows.push_back (makeRow (RowKind::saveAction, {}, {}, false, false));
     rows.push_back (makeRow (RowKind::deleteAction, {}, {}, false, false));
     return rows;
+}
+
+std::vector<PresetListEntry> presetsInMenuOrder (const std::vector<PresetListEntry>& list)
+{
+    std::vector<PresetListEntry> ordered;
+    if (list.empty())
+        return ordered; // the menu's stand-in row for an empty list is no preset to step to
+
+    for (const auto& row : buildPresetMenuRows (list, {}))
+        if (row.kind == RowKind::preset)
+            ordered.push_back ({ row.name, row.name, row.isFactory });
+    return ordered;
 }
 
 int presetMenuHeightForRows (const std::vector<Row>& rows, const std::map<juce::String, bool>& groupExpanded)

@@ -21,8 +21,12 @@ struct PresetListEntry
 using PresetFileResolver = std::function<juce::File (const juce::String&)>;
 
 // Every ".zuv" file below root (any case of the extension), keyed by its path relative
-// to root without the trailing ".zuv", in natural order ignoring case.
-std::vector<PresetListEntry> scanPresetFolder (const juce::File& root);
+// to root without the trailing ".zuv", in the order of comparePresetNames. With
+// fileForKey, a file is left out when its key leads to another file ("Lead.zuv.zuv"
+// has the key of "Lead.zuv"): loading or deleting it would reach that other file.
+// Linked folders are walked only where they lead inside root or linkedFolders.
+std::vector<PresetListEntry> scanPresetFolder (const juce::File& root, const PresetFileResolver& fileForKey = nullptr,
+                                               const juce::Array<juce::File>& linkedFolders = {});
 
 // The key of a file below root: its relative path with only a trailing ".zuv" cut off.
 juce::String presetKeyForRelativePath (const juce::String& relativePath);
@@ -45,6 +49,22 @@ juce::String chooseDefaultPresetKey (const std::vector<PresetListEntry>& list, c
 
 // The key loaded after the current user preset was deleted.
 juce::String choosePresetAfterDelete (const std::vector<PresetListEntry>& list, const PresetFileResolver& fileForKey);
+
+// The presets in the order the preset menu shows them, which is also the arrows' order.
+std::vector<PresetListEntry> presetsInMenuOrder (const std::vector<PresetListEntry>& list);
+
+// Where the arrows go on from. After an arrow reached a preset that failed to load, the
+// next press starts from that preset, as long as the slot still holds the key it held.
+struct PresetStepAnchor
+{
+    int slot = -1;
+    juce::String heldKey, failedKey;
+
+    juce::String startKey (int activeSlot, const juce::String& activeKey) const
+    {
+        return activeSlot == slot && activeKey == heldKey ? failedKey : activeKey;
+    }
+};
 
 // Index of the preset one step (delta +1 or -1) from currentKey, wrapping; a key not in
 // the list counts as the first entry. -1 for an empty list.

@@ -2,12 +2,15 @@
 #include "state/PresetManager.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "support/Watchdog.h"
 #include "ui/dialogs/BareDisplay.h"
 #include "ui/dialogs/FadeWait.h"
 #include "ui/dialogs/PresetCalloutContent.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace
 {
@@ -131,6 +134,43 @@ struct PresetEditorWindow : ::testing::Test
     }
 
     int userFileCount() { return (int) manager().userFolder.findChildFiles (juce::File::findFiles, true).size(); }
+
+    // A user preset with the values of a factory preset.
+    void copyFactory (const char* factoryKey, const juce::String& userName)
+    {
+        manager().getFileForKey (factoryKey).copyFileTo (userFile (userName));
+    }
+
+    // What the preset menu lists, read from its rows; the menu is closed again.
+    std::vector<juce::String> menuKeys()
+    {
+        click (editor->presetNameButton);
+        EXPECT_TRUE (pumpUntil ([this]
+                                { return editor->presetCallout != nullptr; }));
+        std::vector<juce::String> keys;
+        if (auto* content = findChild<ZuvDialog::PresetCalloutContent> (editor->presetCallout.getComponent(),
+                                                                        [] (auto&)
+                                                                        { return true; }))
+            for (const auto& row : content->allRows)
+                if (row.kind == ZuvDialog::PresetCalloutContent::RowKind::preset)
+                    keys.push_back (row.name);
+        editor->dismissPresetCallouts();
+        pumpMessages (300); // past the gate that keeps a closed menu from reopening at once
+        return keys;
+    }
+
+    // The keys the next arrow reaches, pressed once per preset, starting from the first.
+    std::vector<juce::String> arrowKeys (const juce::String& first, size_t count)
+    {
+        editor->loadPresetByName (first);
+        std::vector<juce::String> keys { activeKey() };
+        while (keys.size() < count)
+        {
+            click (editor->nextPresetButton);
+            keys.push_back (activeKey());
+        }
+        return keys;
+    }
 };
 
 //==============================================================================
@@ -343,6 +383,228 @@ TEST_F (PresetEditorWindow, AnInnerExtensionLoadsItsOwnFile)
     EXPECT_EQ (parameter ("talveDrive"), slightPushDrive);
 }
 
+// The user's "Lead" next to hand-placed "Lead.zuv.zuv" and "Lead.ZUV.zuv": each listed
+// entry and each key a slot may hold deletes the one file its question names.
+TEST_F (PresetEditorWindow, DeleteRemovesOnlyTheFileTheQuestionNamed)
+{
+    const char* const files[] = { "A.zuv", "A.zuv.zuv", "A.ZUV.zuv" };
+    const auto placeFiles = [&]
+    {
+        for (const auto* name : files)
+            writeText (userFile (name), juce::String());
+        copyFactory ("Factory/Kick Slammer", "A.zuv");
+        copyFactory ("Factory/Slight Push", "A.zuv.zuv");
+        copyFactory ("Factory/Grindy Pedal", "A.ZUV.zuv");
+    };
+
+    placeFiles();
+    show();
+    for (const auto& entry : editor->presetList)
+        EXPECT_TRUE (manager().getKeyForFile (manager().getFileForKey (entry.key)) == entry.key
+                     || entry.key.startsWith ("Factory/"))
+            << entry.key << " is listed for another file";
+
+    struct DeleteCase
+    {
+        const char* slotKey;
+        const char* named;   // the name in the question
+        const char* deleted; // the one file gone afterwards
+    };
+
+    const DeleteCase cases[] = {
+        { "User/A", "A", "A.zuv" },
+        { "User/A.ZUV", "A.ZUV", "A.ZUV.zuv" },
+        { "User/A.zuv.zuv", "A.zuv", "A.zuv.zuv" },
+        { "User/A.zuv", "A", "A.zuv" }, // an older session's key for Lead.zuv.zuv
+    };
+
+    for (const auto& c : cases)
+    {
+        placeFiles();
+        editor->cachedSlotKeys[editor->activeSlotIndex] = c.slotKey;
+        editor->confirmAndDeleteCurrent();
+        dialogTest::settleFades (300);
+        EXPECT_TRUE (showsText ("Are you sure you want to permanently delete\n\"" + juce::String (c.named) + "\"?"))
+            << c.slotKey;
+        answer ("Delete");
+
+        for (const auto* name : files)
+            EXPECT_EQ (userFile (name).existsAsFile(), juce::String (name) != c.deleted) << c.slotKey << ": " << name;
+    }
+}
+
+// A linked folder in the user folder leads outside it: nothing below it is deleted.
+TEST_F (PresetEditorWindow, DeleteReachesNothingThroughALinkedFolder)
+{
+    const auto outside = home / "Outside";
+    writeText (outside / "Keep.zuv", "keep");
+    show();
+    ASSERT_TRUE (outside.createSymbolicLink (userFile ("Out"), false));
+
+    editor->cachedSlotKeys[editor->activeSlotIndex] = "User/Out/Keep";
+    editor->confirmAndDeleteCurrent();
+    dialogTest::settleFades (300);
+    answer ("Delete");
+
+    EXPECT_TRUE (showsText ("We couldn't delete this preset. Please try again."));
+    answer ("OK");
+    EXPECT_TRUE ((outside / "Keep.zuv").existsAsFile());
+}
+
+// Saving over a link whose target lies outside the user folder writes and creates
+// nothing there: the save is refused before any question.
+TEST_F (PresetEditorWindow, SavingOverALinkOutOfTheUserFolderChangesNothingOutside)
+{
+    const auto outside = home / "Outside";
+    writeText (outside / "Kept.zuv", "kept");
+    show();
+
+    struct LinkCase
+    {
+        const char* name;
+        juce::String target;
+    };
+
+    const LinkCase cases[] = {
+        { "Dangling", (outside / "Missing/Dangling.zuv").getFullPathName() },
+        { "Relative", "../../../../../Outside/New/Relative.zuv" },
+        { "File", (outside / "Kept.zuv").getFullPathName() },
+        { "Chain", "Dangling.zuv" }, // a link to the dangling link
+    };
+
+    const auto outsideFiles = [&]
+    {
+        std::vector<juce::String> found;
+        for (const auto& f : outside.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                     juce::File::FollowSymlinks::no))
+            found.push_back (f.getRelativePathFrom (outside));
+        return found;
+    };
+    const auto before = outsideFiles();
+
+    for (const auto& c : cases)
+        ASSERT_TRUE (juce::File::createSymbolicLink (userFile (juce::String (c.name) + ".zuv"), c.target, false)) << c.name;
+
+    for (const auto& c : cases)
+    {
+        saveAs (c.name);
+        EXPECT_TRUE (showsText ("Preset not saved")) << c.name;
+        EXPECT_TRUE (showsText ("We couldn't save your preset. Please try again.")) << c.name;
+        answer ("OK");
+
+        EXPECT_TRUE (userFile (juce::String (c.name) + ".zuv").isSymbolicLink()) << c.name;
+        EXPECT_EQ (outsideFiles(), before) << c.name;
+        EXPECT_EQ ((outside / "Kept.zuv").loadFileAsString(), "kept") << c.name;
+        EXPECT_EQ (activeKey(), "Factory/Default") << c.name;
+    }
+}
+
+// A link to another preset inside the user folder is saved through, after the question.
+TEST_F (PresetEditorWindow, SavingOverALinkInsideTheUserFolderWritesItsTarget)
+{
+    show();
+    setParameter ("talveDrive", 3.0f);
+    saveAs ("Real");
+    const auto before = readBytes (userFile ("Real.zuv"));
+    ASSERT_TRUE (userFile ("Real.zuv").createSymbolicLink (userFile ("Alias.zuv"), false));
+
+    setParameter ("talveDrive", 8.0f);
+    saveAs ("Alias");
+    EXPECT_TRUE (showsText ("Overwrite Preset"));
+    answer ("OVERWRITE");
+
+    EXPECT_TRUE (userFile ("Alias.zuv").isSymbolicLink());
+    EXPECT_NE (readBytes (userFile ("Real.zuv")), before);
+    EXPECT_EQ (activeKey(), "User/Alias");
+}
+
+//==============================================================================
+// A preset that fails to load is stepped over: the message shows, and the next press
+// reaches the preset after it, in both directions.
+TEST_F (PresetEditorWindow, ArrowsStepOverAPresetThatFailsToLoad)
+{
+    copyFactory ("Factory/Kick Slammer", "Step 1.zuv");
+    writeText (userFile ("Step 2.zuv"), "<not a preset/>");
+    copyFactory ("Factory/Slight Push", "Step 3.zuv");
+    show();
+    editor->loadPresetByName ("User/Step 1");
+
+    struct Press
+    {
+        juce::Component* arrow;
+        bool fails;
+        const char* activeAfter;
+    };
+
+    const Press presses[] = {
+        { &editor->nextPresetButton, true, "User/Step 1" },
+        { &editor->nextPresetButton, false, "User/Step 3" },
+        { &editor->prevPresetButton, true, "User/Step 3" },
+        { &editor->prevPresetButton, false, "User/Step 1" },
+        { &editor->nextPresetButton, true, "User/Step 1" }, // still there on the next round
+    };
+
+    for (const auto& press : presses)
+    {
+        click (*press.arrow);
+        dialogTest::settleFades (300);
+        EXPECT_EQ (showsText ("Preset not loaded"), press.fails) << press.activeAfter;
+        if (press.fails)
+            answer ("OK");
+        EXPECT_EQ (activeKey(), press.activeAfter);
+        EXPECT_EQ (processor->getSlotPreset (0), press.activeAfter);
+    }
+}
+
+// The arrows walk the presets in the order the menu lists them, and neither order
+// follows the process locale, which hosts switch while the plug-in runs.
+TEST_F (PresetEditorWindow, ArrowsFollowTheMenuOrderInEveryLocale)
+{
+    for (const auto* name : { "überdrive", "Zap", "Ärger", "apple", "Éclat", "Ölig" })
+        copyFactory ("Factory/Slight Push", juce::String::fromUTF8 (name) + ".zuv");
+
+    show(); // a window of its own may set the locale from the environment
+
+    const auto ordersIn = [this] (const char* locale)
+    {
+        EXPECT_NE (std::setlocale (LC_ALL, locale), nullptr) << locale;
+        const auto menu = menuKeys();
+        if (menu.empty())
+            return menu;
+        EXPECT_EQ (arrowKeys (menu.front(), menu.size()), menu) << locale;
+        return menu;
+    };
+
+    const std::string previous = std::setlocale (LC_ALL, nullptr);
+    const auto menuBefore = ordersIn ("C");
+    ASSERT_EQ (menuBefore.size(), 16u);
+    EXPECT_EQ (ordersIn ("C.UTF-8"), menuBefore);
+    std::setlocale (LC_ALL, previous.c_str());
+
+    std::vector<juce::String> userOrder;
+    for (const auto* key : { "User/apple", "User/Zap", "User/Ärger", "User/Éclat", "User/Ölig", "User/überdrive" })
+        userOrder.push_back (juce::String::fromUTF8 (key));
+    EXPECT_EQ (std::vector<juce::String> (menuBefore.end() - 6, menuBefore.end()), userOrder);
+}
+
+// A link to / or to the home folder inside the user folder neither keeps the editor
+// from opening nor lists a preset twice.
+TEST_F (PresetEditorWindow, OpensWithLinksUpToTheRootAndHome)
+{
+    copyFactory ("Factory/Slight Push", "Mine.zuv");
+    ASSERT_TRUE (juce::File::createSymbolicLink (userFile ("Root"), "/", false));
+    ASSERT_TRUE (home.folder.createSymbolicLink (userFile ("Home"), false));
+    ASSERT_TRUE (manager().presetsRoot.createSymbolicLink (userFile ("Presets"), false));
+
+    {
+        const Watchdog watchdog (std::chrono::seconds (60), "opening the editor with links to / and home");
+        show();
+    }
+
+    EXPECT_EQ (editor->presetList.size(), 11u); // ten factory presets and Mine
+    EXPECT_EQ (menuKeys().size(), 11u);
+}
+
 TEST_F (PresetEditorWindow, LoadingKeepsTheBypassAndStepsInNaturalOrder)
 {
     show();
@@ -362,7 +624,7 @@ TEST_F (PresetEditorWindow, LoadingKeepsTheBypassAndStepsInNaturalOrder)
 
     editor->cachedSlotKeys[editor->activeSlotIndex] = "User/Not There";
     editor->stepPreset (+1);
-    EXPECT_EQ (activeKey(), editor->presetList.at (1).key);
+    EXPECT_EQ (activeKey(), presetsInMenuOrder (editor->presetList).at (1).key);
 }
 
 //==============================================================================

@@ -1,8 +1,13 @@
 #include "ui/editor/PresetList.h"
+#include "ui/editor/PresetNameOrder.h"
 
+#include "state/PresetManagerFixture.h"
 #include "support/TempFolder.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace
 {
@@ -221,6 +226,95 @@ TEST_F (PresetFolderScan, MissingRootGivesAnEmptyList)
     EXPECT_TRUE (scanPresetFolder (root).empty());
 }
 
+// A link in the preset folders is walked only where it leads to a folder inside them
+// not walked yet: a link up to /, the home folder or the presets root, a loop, or a link
+// out to a big tree would otherwise keep the scan (and the editor that runs it) busy
+// for good or list the presets again and again.
+TEST_F (PresetFolderScan, LinksNeitherHangTheScanNorRepeatPresets)
+{
+    add ("Factory/Default.zuv");
+    add ("User/Mine.zuv");
+
+    const auto big = temp / "Big";
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 100; ++file)
+            writeText (big / ("F" + juce::String (folder) + "/P" + juce::String (file) + ".zuv"), "<x/>");
+
+    struct LinkCase
+    {
+        const char* link;
+        juce::String target; // as the link stores it: absolute, or relative to the link's folder
+    };
+
+    const LinkCase cases[] = {
+        { "User/Root", "/" },
+        { "User/Home", temp.folder.getFullPathName() }, // holds the presets root, as the home folder does
+        { "User/Presets", root.getFullPathName() },
+        { "User/Up", ".." },
+        { "User/Sub/Loop", "../../User" },
+        { "User/Big", big.getFullPathName() },
+        { "User/Favourites", "../Factory" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto link = root / c.link;
+        link.getParentDirectory().createDirectory();
+        ASSERT_TRUE (juce::File::createSymbolicLink (link, c.target, true)) << c.link;
+
+        std::vector<PresetListEntry> list;
+        {
+            const Watchdog watchdog (std::chrono::seconds (30), std::string ("a scan with the link ") + c.link);
+            list = scanPresetFolder (root);
+        }
+
+        EXPECT_EQ (keysOf (list), (std::vector<juce::String> { "Factory/Default", "User/Mine" })) << c.link;
+        link.deleteFile();
+    }
+}
+
+// The user and factory folders themselves may be links, to a synced folder say; that
+// folder is walked, but its own links out are not.
+TEST_F (PresetFolderScan, WalksAUserFolderThatIsALink)
+{
+    add ("Factory/Default.zuv");
+    const auto synced = temp / "Synced";
+    writeText (synced / "Mine.zuv", "<x/>");
+    ASSERT_TRUE (synced.createSymbolicLink (root / "User", false));
+    ASSERT_TRUE (temp.folder.createSymbolicLink (synced / "Back", false));
+
+    const Watchdog watchdog (std::chrono::seconds (30), "a scan through a linked user folder");
+    const auto list = scanPresetFolder (root, nullptr, { root / "Factory", root / "User" });
+    EXPECT_EQ (keysOf (list), (std::vector<juce::String> { "Factory/Default", "User/Mine" }));
+}
+
+// Every listed preset is the file its key loads and deletes; a file whose key leads to
+// another file is left out.
+class PresetScanKeys : public PresetManagerFixture
+{
+};
+
+TEST_F (PresetScanKeys, ListOnlyFilesTheirKeysLeadBackTo)
+{
+    auto& presets = makeManager();
+    for (const auto* path : { "User/A.zuv", "User/A.zuv.zuv", "User/A.ZUV.zuv", "User/B.ZUV", "A.zuv", "Loose.zuv" })
+        writeText (root / path, "<x/>");
+
+    const auto list = scanPresetFolder (root, [&presets] (const juce::String& key)
+                                        { return presets.getFileForKey (key); });
+
+    std::vector<juce::String> userKeys;
+    for (const auto& e : list)
+    {
+        if (! e.isFactory)
+            userKeys.push_back (e.key);
+        EXPECT_TRUE (presets.getFileForKey (e.key).existsAsFile()) << e.key;
+    }
+
+    // "A" would load User/A.zuv, "User/A.zuv" the same file, "User/B.ZUV" a file B.ZUV.zuv.
+    EXPECT_EQ (userKeys, (std::vector<juce::String> { "Loose", "User/A", "User/A.ZUV" }));
+}
+
 //==============================================================================
 TEST (PresetOrder, DefaultLeadsTheFactoryGroupThenNaturalOrder)
 {
@@ -277,6 +371,64 @@ TEST (PresetOrder, StepsWrapAndTreatUnknownKeysAsTheFirst)
     EXPECT_EQ (stepPresetIndex (entries ({ "User/Only" }), "User/Only", +1), 0);
     EXPECT_EQ (stepPresetIndex (entries ({ "User/Only" }), "User/Only", -1), 0);
     EXPECT_EQ (stepPresetIndex ({}, "User/Only", +1), -1);
+
+    // Keys that differ only in case: each is its own place, or the arrows stop at one.
+    const auto twins = entries ({ "User/a", "User/A", "User/b" });
+    EXPECT_EQ (stepPresetIndex (twins, "User/A", +1), 2);
+    EXPECT_EQ (stepPresetIndex (twins, "User/A", -1), 0);
+    EXPECT_EQ (stepPresetIndex (twins, "USER/B", -1), 1);
+}
+
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+// Hosts switch the process locale while the plug-in runs; the order of preset names
+// must stay what it was, or the arrows and the menu part ways.
+TEST (PresetOrder, NamesCompareTheSameInEveryLocale)
+{
+    const std::pair<const char*, const char*> inOrder[] = {
+        { "apple", "Banana" },
+        { "Preset 2", "Preset 10" },
+        { "Preset  2", "Preset 3" },
+        { "Lead", "Lead 2" },
+        { "-dash", "alpha" },
+        { "Zap", "überdrive" },
+        { "Zap", "Überdrive" },
+        { "Ärger", "Éclat" },
+        { "étude", "Ñu" },
+        { "Ölig", "überdrive" },
+        { "zz", "Ωmega" },
+        { "Ωmega", "Жук" },
+        { "Preset 9", "Preset 010" },
+    };
+
+    const std::pair<const char*, const char*> equal[] = {
+        { "Überdrive", "überdrive" },
+        { "ÉCLAT", "éclat" },
+        { "ΩMEGA", "ωmega" },
+        { "ЖУК", "жук" },
+        { "Ŝal", "ŝal" },
+        { "Ĺa", "ĺa" },
+        { "Žal", "žal" },
+        { "Ÿes", "ÿes" },
+        { "  Lead", "Lead" },
+        { "Preset 02", "Preset 2" },
+    };
+
+    const std::string previous = std::setlocale (LC_ALL, nullptr);
+    for (const auto* locale : { "C", "C.UTF-8", "C" })
+    {
+        ASSERT_NE (std::setlocale (LC_ALL, locale), nullptr) << locale;
+
+        for (const auto& [first, second] : inOrder)
+        {
+            EXPECT_LT (comparePresetNames (utf8 (first), utf8 (second)), 0) << locale << ": " << first << " < " << second;
+            EXPECT_GT (comparePresetNames (utf8 (second), utf8 (first)), 0) << locale << ": " << second << " > " << first;
+        }
+
+        for (const auto& [a, b] : equal)
+            EXPECT_EQ (comparePresetNames (utf8 (a), utf8 (b)), 0) << locale << ": " << a << " = " << b;
+    }
+    std::setlocale (LC_ALL, previous.c_str());
 }
 
 //==============================================================================
