@@ -5,6 +5,7 @@
 #include "support/StateBlobs.h"
 #include "support/TempFolder.h"
 #include "ui/editor/EditorCommandIds.h"
+#include "ui/editor/PresetList.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,13 @@ struct CommandWindow : ::testing::Test
 
     juce::String activeKey() const { return e.cachedSlotKeys[e.activeSlotIndex]; }
 
-    int listIndexOf (const juce::String& key) const
+    // The arrows step in the order the preset menu shows.
+    std::vector<PresetListEntry> menuOrder() const { return presetsInMenuOrder (e.presetList); }
+
+    static int indexOf (const std::vector<PresetListEntry>& order, const juce::String& key)
     {
-        for (size_t i = 0; i < e.presetList.size(); ++i)
-            if (e.presetList[i].key == key)
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i].key == key)
                 return (int) i;
         return -1;
     }
@@ -83,10 +87,11 @@ TEST_F (CommandWindow, PresetMenuCommandTogglesTheMenuUnlessTheEditorCloses)
 
 TEST_F (CommandWindow, ShiftArrowsStepToTheNeighbouringPresetEachWay)
 {
-    ASSERT_GE (e.presetList.size(), 3u);
-    const auto start = listIndexOf (activeKey());
+    const auto order = menuOrder();
+    ASSERT_GE (order.size(), 3u);
+    const auto start = indexOf (order, activeKey());
     ASSERT_GE (start, 0) << activeKey();
-    const auto count = (int) e.presetList.size();
+    const auto count = (int) order.size();
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
 
     struct Step
@@ -100,8 +105,8 @@ TEST_F (CommandWindow, ShiftArrowsStepToTheNeighbouringPresetEachWay)
     {
         index = (index + step.delta + count) % count;
         EXPECT_TRUE (window.press (KeyPress (step.key, shift, 0)));
-        EXPECT_EQ (activeKey(), e.presetList[(size_t) index].key) << "to index " << index;
-        EXPECT_EQ (p.getSlotPreset (0), e.presetList[(size_t) index].key);
+        EXPECT_EQ (activeKey(), order[(size_t) index].key) << "to index " << index;
+        EXPECT_EQ (p.getSlotPreset (0), order[(size_t) index].key);
     }
 }
 
