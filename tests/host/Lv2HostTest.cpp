@@ -240,6 +240,53 @@ TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
     lilv_state_free (before);
 }
 
+// The plug-in reads at most 4 MiB of state. A longer string is refused before it is
+// decoded: a 100 MB one once held the host's restore thread for seconds. Decoding always
+// answers success, so a refusal shows that no decode happened.
+TEST (Lv2PluginState, RefusesStateStringsBeyondTheStateLimitBeforeDecodingThem)
+{
+    auto hostPtr = startedHost();
+    ASSERT_NE (hostPtr, nullptr);
+    auto& host = *hostPtr;
+    host.setParameter (param ("talveDrive"), 7.5f);
+    auto audio = sineStereo (512);
+    host.process (audio, 256);
+
+    auto* before = host.saveState();
+    ASSERT_NE (before, nullptr);
+    const auto text = host.stateText (before);
+    lilv_state_free (before);
+
+    constexpr size_t limit = 4 * 1024 * 1024;
+    const auto encoded = [] (size_t count, size_t characters)
+    { return std::to_string (count) + "." + std::string (characters, 'A'); };
+    const auto charactersFor = [] (size_t bytes)
+    { return (bytes * 8 + 5) / 6; };
+
+    struct Case
+    {
+        const char* name;
+        std::string value;
+        LV2_State_Status status;
+    };
+    const Case cases[] = {
+        { "100 MB declaring its full size", encoded (75'000'000, 100'000'000), LV2_STATE_ERR_UNKNOWN },
+        { "one byte over the limit", encoded (limit + 1, charactersFor (limit + 1)), LV2_STATE_ERR_UNKNOWN },
+        { "a small count before too many characters", encoded (3, charactersFor (limit) + 10), LV2_STATE_ERR_UNKNOWN },
+        { "the limit itself", encoded (limit, charactersFor (limit)), LV2_STATE_SUCCESS },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (host.restoreStringProperty (pluginUri + ":StateString", c.value), c.status) << c.name;
+
+        auto* after = host.saveState();
+        ASSERT_NE (after, nullptr);
+        EXPECT_EQ (host.stateText (after), text) << c.name;
+        lilv_state_free (after);
+    }
+}
+
 // Renders 9600 samples of the sine with the given settings in a fresh instance.
 std::vector<std::vector<float>> renderWith (const std::vector<std::pair<const char*, float>>& settings)
 {
