@@ -18,6 +18,8 @@ struct NodeDeleter
     void operator() (LilvNode* n) const { lilv_node_free (n); }
 };
 using Node = std::unique_ptr<LilvNode, NodeDeleter>;
+
+std::string textOf (Node node) { return node != nullptr ? lilv_node_as_string (node.get()) : ""; }
 } // namespace
 
 Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri)
@@ -359,4 +361,14 @@ LV2_State_Status Lv2Host::restoreStringProperty (const std::string& propertyUri,
     };
 
     return state->restore (lilv_instance_get_handle (instance), retrieve, &stored, 0, features.data());
+}
+
+std::string Lv2Host::authorHomepage() const
+{
+    return plugin != nullptr ? textOf (Node (lilv_plugin_get_author_homepage (plugin))) : "";
+}
+
+std::string Lv2Host::authorEmail() const
+{
+    return plugin != nullptr ? textOf (Node (lilv_plugin_get_author_email (plugin))) : "";
 }

@@ -65,6 +65,10 @@ public:
     // Hands the plug-in one string property through its state interface, as a host does
     // when it restores a project, and returns the plug-in's answer, which lilv drops.
     LV2_State_Status restoreStringProperty (const std::string& propertyUri, const std::string& value);
+
+    // The maker's links as hosts show them (lv2info); empty when the bundle names none.
+    std::string authorHomepage() const;
+    std::string authorEmail() const;
     LV2_URID_Map* getMap() { return &uridMap; }
 
     // The plug-in instance's own handle, which a host hands its UI through instance access.

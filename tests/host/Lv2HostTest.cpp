@@ -97,6 +97,15 @@ TEST_F (Lv2PluginTest, PublishesTheFourteenParameters)
     }
 }
 
+// An empty link in the bundle's data is a relative IRI: hosts showed the data file
+// itself as the maker's homepage and e-mail.
+TEST_F (Lv2PluginTest, NamesTheMakersWebSiteAndNoLinkToItsOwnDataFile)
+{
+    ASSERT_TRUE (host.isLoaded());
+    EXPECT_EQ (host.authorHomepage(), "https://" TALVE_WEBSITE_HOST);
+    EXPECT_EQ (host.authorEmail(), ""); // no address is configured
+}
+
 TEST_F (Lv2PluginTest, MixZeroOrBypassGiveTheInputExactly)
 {
     for (auto [id, value] : { std::pair { "globalMix", 0.0f }, std::pair { "bypassOn", 1.0f } })
