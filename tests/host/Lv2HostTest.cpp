@@ -44,6 +44,28 @@ std::unique_ptr<Lv2Host> startedHost (double rate = 48000.0, int maxBlock = 256)
     return host;
 }
 
+// A started instance with a setting of its own, so that a restore that changes anything shows.
+std::unique_ptr<Lv2Host> hostWithASetting()
+{
+    auto host = startedHost();
+    if (host != nullptr)
+    {
+        host->setParameter (param ("talveDrive"), 7.5f);
+        auto audio = sineStereo (512);
+        host->process (audio, 256);
+    }
+    return host;
+}
+
+// The state a host would save now, as text; empty when there is none.
+std::string savedStateText (Lv2Host& host)
+{
+    auto* state = host.saveState();
+    auto text = state != nullptr ? host.stateText (state) : std::string();
+    lilv_state_free (state);
+    return text;
+}
+
 struct Lv2PluginTest : ::testing::Test
 {
     Lv2Host host { TALVE_LV2_BUNDLE, pluginUri };
@@ -213,16 +235,11 @@ TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
 // take the host down: the plug-in keeps the state it had.
 TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
 {
-    auto hostPtr = startedHost();
+    auto hostPtr = hostWithASetting();
     ASSERT_NE (hostPtr, nullptr);
     auto& host = *hostPtr;
-    host.setParameter (param ("talveDrive"), 7.5f);
-    auto audio = sineStereo (512);
-    host.process (audio, 256);
-
-    auto* before = host.saveState();
-    ASSERT_NE (before, nullptr);
-    const auto text = host.stateText (before);
+    const auto text = savedStateText (host);
+    ASSERT_FALSE (text.empty());
 
     // The state string is the one quoted literal of the saved state: "count.characters".
     const auto open = text.find ('"', text.find ("StateString"));
@@ -239,14 +256,8 @@ TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
         ASSERT_NE (crafted, nullptr) << forged;
         host.restoreState (crafted);
         lilv_state_free (crafted);
-
-        auto* after = host.saveState();
-        ASSERT_NE (after, nullptr);
-        EXPECT_EQ (host.stateText (after), text) << forged;
-        lilv_state_free (after);
+        EXPECT_EQ (savedStateText (host), text) << forged;
     }
-
-    lilv_state_free (before);
 }
 
 // The plug-in reads at most 4 MiB of state. A longer string is refused before it is
@@ -254,17 +265,11 @@ TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
 // answers success, so a refusal shows that no decode happened.
 TEST (Lv2PluginState, RefusesStateStringsBeyondTheStateLimitBeforeDecodingThem)
 {
-    auto hostPtr = startedHost();
+    auto hostPtr = hostWithASetting();
     ASSERT_NE (hostPtr, nullptr);
     auto& host = *hostPtr;
-    host.setParameter (param ("talveDrive"), 7.5f);
-    auto audio = sineStereo (512);
-    host.process (audio, 256);
-
-    auto* before = host.saveState();
-    ASSERT_NE (before, nullptr);
-    const auto text = host.stateText (before);
-    lilv_state_free (before);
+    const auto text = savedStateText (host);
+    ASSERT_FALSE (text.empty());
 
     constexpr size_t limit = 4 * 1024 * 1024;
     const auto encoded = [] (size_t count, size_t characters)
@@ -288,11 +293,7 @@ TEST (Lv2PluginState, RefusesStateStringsBeyondTheStateLimitBeforeDecodingThem)
     for (const auto& c : cases)
     {
         EXPECT_EQ (host.restoreStringProperty (pluginUri + ":StateString", c.value), c.status) << c.name;
-
-        auto* after = host.saveState();
-        ASSERT_NE (after, nullptr);
-        EXPECT_EQ (host.stateText (after), text) << c.name;
-        lilv_state_free (after);
+        EXPECT_EQ (savedStateText (host), text) << c.name;
     }
 }
 
