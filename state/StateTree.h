@@ -32,6 +32,7 @@ void migrateLegacyFilterBoundaryValues (juce::ValueTree& tree);
 
 // Gives every direct parameter child of a parameter of apvts whose value is not a finite
 // number its default: NaN or infinity would otherwise reach the parameter and the host.
+// Text counts as a number only when it passes the strict number rule.
 void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts);
 
 // Sets the "value" of the first direct child whose "id" is paramID, appending a parameter child when there is none.
