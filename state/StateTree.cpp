@@ -98,8 +98,9 @@ void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTre
 {
     for (auto child : tree)
     {
+        // JUCE's parameter tree reads the first child with a parameter's id, whatever its type.
         double value = 0;
-        if (isParamNode (child) && ! (readParamValue (child["value"], value) && std::isfinite (value)))
+        if (! (readParamValue (child["value"], value) && std::isfinite (value)))
             if (auto* param = apvts.getParameter (child["id"].toString()))
                 child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
     }
