@@ -1,5 +1,7 @@
 #include "state/StateTree.h"
 
+#include "state/StateValidation.h"
+
 #include <cmath>
 
 namespace talve::state
@@ -52,14 +54,25 @@ void resetParamValuesToDefaults (juce::ValueTree& tree, juce::AudioProcessorValu
     }
 }
 
+// Text must pass the strict number rule: JUCE's own reader overflows on long exponents.
+static bool readParamValue (const juce::var& value, double& out)
+{
+    if (value.isString())
+        return parseStrictNumber (value.toString(), out);
+
+    out = (double) value;
+    return true;
+}
+
 namespace
 {
 void migrateFilterValues (juce::ValueTree node)
 {
-    if (isParamNode (node))
+    double number = 0;
+    if (isParamNode (node) && readParamValue (node["value"], number))
     {
         const auto paramID = node["id"].toString();
-        const auto value = (float) node["value"];
+        const auto value = (float) number;
 
         if (paramID == "hpfHz" && std::abs (value - 10.0f) <= 0.0001f)
             node.setProperty ("value", 0.0, nullptr);
@@ -84,9 +97,13 @@ void migrateLegacyFilterBoundaryValues (juce::ValueTree& tree)
 void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
 {
     for (auto child : tree)
-        if (isParamNode (child) && ! std::isfinite ((double) child["value"]))
+    {
+        // JUCE's parameter tree reads the first child with a parameter's id, whatever its type.
+        double value = 0;
+        if (! (readParamValue (child["value"], value) && std::isfinite (value)))
             if (auto* param = apvts.getParameter (child["id"].toString()))
                 child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+    }
 }
 
 void setParamValue (juce::ValueTree& tree, const juce::String& paramID, double value)

@@ -30,8 +30,9 @@ void resetParamValuesToDefaults (juce::ValueTree& tree, juce::AudioProcessorValu
 // Trees carrying "filterOffSentinelsVersion" are already current.
 void migrateLegacyFilterBoundaryValues (juce::ValueTree& tree);
 
-// Gives every direct parameter child of a parameter of apvts whose value is not a finite
-// number its default: NaN or infinity would otherwise reach the parameter and the host.
+// Gives every direct child (of any type) that names a parameter of apvts and whose value is
+// not a finite number its default: NaN or infinity would otherwise reach the parameter and
+// the host. Text counts as a number only when it passes the strict number rule.
 void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts);
 
 // Sets the "value" of the first direct child whose "id" is paramID, appending a parameter child when there is none.

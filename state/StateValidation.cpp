@@ -11,6 +11,9 @@ namespace
 {
 using Ptr = juce::String::CharPointerType;
 
+// Significant digits of an exponent; leading zeros do not count.
+constexpr int maxExponentDigits = 4;
+
 bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
 int skipDigits (Ptr& p) noexcept
@@ -43,7 +46,14 @@ bool hasStrictNumberForm (const juce::String& trimmed) noexcept
         ++p;
         if (*p == '+' || *p == '-')
             ++p;
-        if (skipDigits (p) == 0)
+        if (! isDigit (*p))
+            return false;
+
+        // JUCE reads the exponent into an int that overflows on long ones, so
+        // 1e4294967296 would read as 1. No double needs more than four digits.
+        while (*p == '0')
+            ++p;
+        if (skipDigits (p) > maxExponentDigits)
             return false;
     }
 

@@ -67,6 +67,11 @@ seeds = {
     "host-instruction-in-root": b"\0" + framed(host(current, good_a, good_b, "<?x?> a")),
     "slot-text-instruction-in-root": b"\1" + juce_base64(
         framed('<TALVEParamsV1 filterOffSentinelsVersion="1"><?x?>a</TALVEParamsV1>')).encode(),
+    # Exponents that overflow JUCE's int exponent counter: they once read as 1, 0.5 and 10.
+    "xml-exponent-overflow": b"\2" + slot([("talveDrive", "1e4294967296"), ("globalMix", "5e4294967295"),
+                                            ("inputGain", "1e-4294967295")]).encode(),
+    "host-baseline-exponent-overflow": b"\0" + framed(host(current.replace(BASELINE, "1e-4294967295," * 12 + "0.5", 1),
+                                                            juce_base64(framed(slot([("talveDrive", "5e4294967295")]))), good_b)),
     # Every new attribute name is pooled with a sorted insert: many of them are quadratic.
     "xml-many-attributes": b"\2" + ("<TALVEParamsV1 " + " ".join(f'a{i}="1"' for i in range(600)) + "/>").encode(),
 }

@@ -18,6 +18,8 @@ struct NodeDeleter
     void operator() (LilvNode* n) const { lilv_node_free (n); }
 };
 using Node = std::unique_ptr<LilvNode, NodeDeleter>;
+
+std::string textOf (Node node) { return node != nullptr ? lilv_node_as_string (node.get()) : ""; }
 } // namespace
 
 Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri)
@@ -333,4 +335,40 @@ std::string Lv2Host::stateText (const LilvState* state)
 LilvState* Lv2Host::stateFromText (const std::string& text)
 {
     return lilv_state_new_from_string (world, &uridMap, text.c_str());
+}
+
+LV2_State_Status Lv2Host::restoreStringProperty (const std::string& propertyUri, const std::string& value)
+{
+    const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+    if (state == nullptr || state->restore == nullptr)
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    struct Stored
+    {
+        LV2_URID key, type;
+        const std::string& value;
+    } stored { map (propertyUri), map (LV2_ATOM__String), value };
+
+    auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+    {
+        const auto& s = *static_cast<const Stored*> (handle);
+        if (key != s.key)
+            return nullptr;
+        *size = s.value.size() + 1;
+        *type = s.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return s.value.c_str();
+    };
+
+    return state->restore (lilv_instance_get_handle (instance), retrieve, &stored, 0, features.data());
+}
+
+std::string Lv2Host::authorHomepage() const
+{
+    return plugin != nullptr ? textOf (Node (lilv_plugin_get_author_homepage (plugin))) : "";
+}
+
+std::string Lv2Host::authorEmail() const
+{
+    return plugin != nullptr ? textOf (Node (lilv_plugin_get_author_email (plugin))) : "";
 }

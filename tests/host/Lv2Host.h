@@ -3,6 +3,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <map>
@@ -60,6 +61,14 @@ public:
     void restoreState (const LilvState* state);
     std::string stateText (const LilvState* state);
     LilvState* stateFromText (const std::string& text);
+
+    // Hands the plug-in one string property through its state interface, as a host does
+    // when it restores a project, and returns the plug-in's answer, which lilv drops.
+    LV2_State_Status restoreStringProperty (const std::string& propertyUri, const std::string& value);
+
+    // The maker's links as hosts show them (lv2info); empty when the bundle names none.
+    std::string authorHomepage() const;
+    std::string authorEmail() const;
     LV2_URID_Map* getMap() { return &uridMap; }
 
     // The plug-in instance's own handle, which a host hands its UI through instance access.

@@ -45,6 +45,28 @@ std::unique_ptr<Lv2Host> startedHost (double rate = 48000.0, int maxBlock = 256)
     return host;
 }
 
+// A started instance with a setting of its own, so that a restore that changes anything shows.
+std::unique_ptr<Lv2Host> hostWithASetting()
+{
+    auto host = startedHost();
+    if (host != nullptr)
+    {
+        host->setParameter (param ("talveDrive"), 7.5f);
+        auto audio = sineStereo (512);
+        host->process (audio, 256);
+    }
+    return host;
+}
+
+// The state a host would save now, as text; empty when there is none.
+std::string savedStateText (Lv2Host& host)
+{
+    auto* state = host.saveState();
+    auto text = state != nullptr ? host.stateText (state) : std::string();
+    lilv_state_free (state);
+    return text;
+}
+
 struct Lv2PluginTest : ::testing::Test
 {
     Lv2Host host { TALVE_LV2_BUNDLE, pluginUri };
@@ -96,6 +118,15 @@ TEST_F (Lv2PluginTest, PublishesTheFourteenParameters)
         EXPECT_FLOAT_EQ (p.maximum, found->second.maximum) << id;
         EXPECT_FLOAT_EQ (p.defaultValue, found->second.defaultValue) << id;
     }
+}
+
+// An empty link in the bundle's data is a relative IRI: hosts showed the data file
+// itself as the maker's homepage and e-mail.
+TEST_F (Lv2PluginTest, NamesTheMakersWebSiteAndNoLinkToItsOwnDataFile)
+{
+    ASSERT_TRUE (host.isLoaded());
+    EXPECT_EQ (host.authorHomepage(), "https://" TALVE_WEBSITE_HOST);
+    EXPECT_EQ (host.authorEmail(), ""); // no address is configured
 }
 
 TEST_F (Lv2PluginTest, MixZeroOrBypassGiveTheInputExactly)
@@ -205,16 +236,11 @@ TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
 // take the host down: the plug-in keeps the state it had.
 TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
 {
-    auto hostPtr = startedHost();
+    auto hostPtr = hostWithASetting();
     ASSERT_NE (hostPtr, nullptr);
     auto& host = *hostPtr;
-    host.setParameter (param ("talveDrive"), 7.5f);
-    auto audio = sineStereo (512);
-    host.process (audio, 256);
-
-    auto* before = host.saveState();
-    ASSERT_NE (before, nullptr);
-    const auto text = host.stateText (before);
+    const auto text = savedStateText (host);
+    ASSERT_FALSE (text.empty());
 
     // The state string is the one quoted literal of the saved state: "count.characters".
     const auto open = text.find ('"', text.find ("StateString"));
@@ -231,14 +257,45 @@ TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)
         ASSERT_NE (crafted, nullptr) << forged;
         host.restoreState (crafted);
         lilv_state_free (crafted);
-
-        auto* after = host.saveState();
-        ASSERT_NE (after, nullptr);
-        EXPECT_EQ (host.stateText (after), text) << forged;
-        lilv_state_free (after);
+        EXPECT_EQ (savedStateText (host), text) << forged;
     }
+}
 
-    lilv_state_free (before);
+// The plug-in reads at most 4 MiB of state. A longer string is refused before it is
+// decoded: a 100 MB one once held the host's restore thread for seconds. Decoding always
+// answers success, so a refusal shows that no decode happened.
+TEST (Lv2PluginState, RefusesStateStringsBeyondTheStateLimitBeforeDecodingThem)
+{
+    auto hostPtr = hostWithASetting();
+    ASSERT_NE (hostPtr, nullptr);
+    auto& host = *hostPtr;
+    const auto text = savedStateText (host);
+    ASSERT_FALSE (text.empty());
+
+    constexpr size_t limit = 4 * 1024 * 1024;
+    const auto encoded = [] (size_t count, size_t characters)
+    { return std::to_string (count) + "." + std::string (characters, 'A'); };
+    const auto charactersFor = [] (size_t bytes)
+    { return (bytes * 8 + 5) / 6; };
+
+    struct Case
+    {
+        const char* name;
+        std::string value;
+        LV2_State_Status status;
+    };
+    const Case cases[] = {
+        { "100 MB declaring its full size", encoded (75'000'000, 100'000'000), LV2_STATE_ERR_UNKNOWN },
+        { "one byte over the limit", encoded (limit + 1, charactersFor (limit + 1)), LV2_STATE_ERR_UNKNOWN },
+        { "a small count before too many characters", encoded (3, charactersFor (limit) + 10), LV2_STATE_ERR_UNKNOWN },
+        { "the limit itself", encoded (limit, charactersFor (limit)), LV2_STATE_SUCCESS },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (host.restoreStringProperty (pluginUri + ":StateString", c.value), c.status) << c.name;
+        EXPECT_EQ (savedStateText (host), text) << c.name;
+    }
 }
 
 // Renders 9600 samples of the sine with the given settings in a fresh instance.

@@ -288,10 +288,14 @@ TEST_F (SlotOperations, LoadingAPresetGivesTheActiveSlotItsKeyAndBaseline)
 
 // Every path that applies a slot state cleans values that are not finite, as the host
 // restore and the preset loader refuse them: NaN would reach the signal chain and the host.
+// Exponents too long for a double count as no number: JUCE's reader wrapped them to 0.5 and 10.
+// JUCE's parameter tree reads a value from a child of any type that carries the id.
 TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem)
 {
     const auto blob = wrapXmlText (slotXml (paramElement ("talveDrive", "nan") + paramElement ("globalMix", "-inf")
-                                            + paramElement ("talveLevel", "3")));
+                                            + paramElement ("talveLevel", "3") + paramElement ("outputGain", "5e4294967295")
+                                            + paramElement ("inputGain", "1e-4294967295")
+                                            + paramElement ("hpfHz", "nan", "OTHER")));
 
     const std::pair<const char*, std::function<bool (BrelkTalveAudioProcessor&)>> paths[] = {
         { "setSlotState on the active slot", [&] (BrelkTalveAudioProcessor& p)
@@ -312,11 +316,17 @@ TEST (SlotStateValues, NonFiniteValuesTakeTheirDefaultOnEveryPathThatAppliesThem
         BrelkTalveAudioProcessor p;
         setReal (p, "talveDrive", 9.0f);
         setReal (p, "globalMix", 40.0f);
+        setReal (p, "outputGain", 6.0f);
+        setReal (p, "inputGain", 6.0f);
+        setReal (p, "hpfHz", 200.0f);
 
         ASSERT_TRUE (apply (p)) << name;
         EXPECT_FLOAT_EQ (realValue (p, "talveDrive"), 5.0f) << name;
         EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 100.0f) << name;
         EXPECT_FLOAT_EQ (realValue (p, "talveLevel"), 3.0f) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "outputGain"), 0.0f) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "inputGain"), 0.0f) << name;
+        EXPECT_FLOAT_EQ (realValue (p, "hpfHz"), 0.0f) << name; // read from a child of another type
 
         for (const auto slot : { 0, 1 })
             EXPECT_FALSE (p.getSlotModel().getStoredSlotState (slot).toString().contains ("value=\"nan\"")) << name;

@@ -73,11 +73,31 @@ struct NumberCase
 TEST (StrictNumber, AcceptsPlainDecimalsOnly)
 {
     const NumberCase cases[] = {
-        { "0.5", true, 0.5 },  { "-3", true, -3.0 },  { ".5", true, 0.5 },    { "5.", true, 5.0 },
-        { "1e3", true, 1000.0 }, { " 7 ", true, 7.0 }, { "+2.5E-1", true, 0.25 }, { "", false, 0 },
-        { ".", false, 0 },     { "1e", false, 0 },    { "1,5", false, 0 },    { "0x10", false, 0 },
-        { "nan", false, 0 },   { "inf", false, 0 },   { "1e999", false, 0 },  { "--3", false, 0 },
-        { "e5", false, 0 },    { "1.2.3", false, 0 },
+        { "0.5", true, 0.5 },
+        { "-3", true, -3.0 },
+        { ".5", true, 0.5 },
+        { "5.", true, 5.0 },
+        { "1e3", true, 1000.0 },
+        { " 7 ", true, 7.0 },
+        { "+2.5E-1", true, 0.25 },
+        { "", false, 0 },
+        { ".", false, 0 },
+        { "1e", false, 0 },
+        { "1,5", false, 0 },
+        { "0x10", false, 0 },
+        { "nan", false, 0 },
+        { "inf", false, 0 },
+        { "1e999", false, 0 },
+        { "--3", false, 0 },
+        { "e5", false, 0 },
+        { "1.2.3", false, 0 },
+        // Ten-digit exponents wrapped JUCE's int exponent: they read as 1, 0.5 and 10.
+        { "1e4294967296", false, 0 },
+        { "5e4294967295", false, 0 },
+        { "1e-4294967295", false, 0 },
+        { "1e10000", false, 0 },
+        { "1e-9999", true, 0.0 },
+        { "2.5e0000000000003", true, 2500.0 },
     };
 
     for (const auto& c : cases)
