@@ -37,6 +37,10 @@ public:
     // the response above 20 Hz by under 0.03 dB.
     static constexpr double dcBlockerHz = 1.5;
 
+    // The slew limiter's anchor: a servo on the running mean of its lag behind the
+    // input (added to this copy on purpose, together with the stage).
+    static constexpr double slewAnchorHz = 10.0;
+
     static constexpr int maxChannels = 2;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -75,12 +79,14 @@ private:
     bool crossfading = false;
     juce::SmoothedValue<float> voicingCrossfade;
     std::array<float, maxChannels> slewState {};
+    std::array<float, maxChannels> slewLag {};
 
     BiquadCoefficients hp15Coefficients, peak45Coefficients;
     Channels hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
     BiquadCoefficients post5kCoefficients, shelf90Coefficients, peak1k5Coefficients, pre5kCoefficients;
     std::array<DcBlocker, maxChannels> talveDcBlockers, talveneDcBlockers;
     double dcBlockerCoefficient = 1.0;
+    float slewAnchorCoefficient = 0.0f, slewAnchorGain = 0.0f;
 
     float lastToneDrive = -1000.0f;
     float trimTalvene = 1.0f;
