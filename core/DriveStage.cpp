@@ -94,6 +94,29 @@ void DriveStage::reset()
     updateToneFilters (d);
 }
 
+void DriveStage::settleRamps()
+{
+    if (! prepared)
+        return;
+
+    // A crossfade's two voicings have both been running; otherwise the incoming one was silent.
+    if (! crossfading && voicing != currentVoicing)
+    {
+        if (voicing == 1)
+            resetTalveneFilters();
+        else
+            resetTalveFilters();
+    }
+
+    crossfading = false;
+    voicingCrossfade.setCurrentAndTargetValue (1.0f);
+    fromVoicing = toVoicing = currentVoicing = voicing;
+
+    const auto d = limitedDrive (drive);
+    driveRamp.setCurrentAndTargetValue (d);
+    updateToneFilters (d);
+}
+
 void DriveStage::updateToneFilters (float newDrive)
 {
     if (! prepared)

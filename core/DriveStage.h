@@ -48,6 +48,10 @@ public:
     void reset();
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
 
+    // Ends a voicing crossfade at the target voicing and puts the drive at its target
+    // at once. A voicing that takes over from silence starts clean, as in a crossfade.
+    void settleRamps();
+
     void updateToneFilters (float newDrive);
     void resetTalveFilters();
     void resetTalveneFilters();
