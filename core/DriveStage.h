@@ -39,7 +39,7 @@ public:
     // nothing. A slow servo on its lag behind the input anchors it: the lag's
     // running mean (one pole at this corner) is fed back into the state, with a
     // gain of a quarter of the pole's coefficient, which damps the loop critically
-    // (settling in about 30 ms). Symmetric material has no mean lag and barely moves.
+    // (time constant about 30 ms). Symmetric material has no mean lag and barely moves.
     static constexpr double slewAnchorHz = 10.0;
 
     static constexpr int maxChannels = 2;
