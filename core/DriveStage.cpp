@@ -312,8 +312,8 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
         const auto limit = FloatPair::broadcast (shaping.slewLimit);
         const auto down = slew - limit;
         const auto limited = talve::dsp::select (talve::dsp::lessThan (t, down), down, talve::dsp::jmin (t, slew + limit));
-        lag = lag + anchorCoefficient * ((t - limited) - lag);
         slew = limited + anchorGain * lag;
+        lag = lag + anchorCoefficient * ((t - limited) - lag);
 
         // tanh of q on the rising half, of 0.7 q on the other: one tanh of the chosen argument.
         const auto q = shaping.saturation * slew;
@@ -355,8 +355,8 @@ forcedinline float DriveStage::processTalvene (int channel, float x, const Shapi
     auto& slew = slewState[(size_t) channel];
     auto& lag = slewLag[(size_t) channel];
     const auto limited = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
-    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
     slew = limited + slewAnchorGain * lag;
+    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
 
     const auto q = s.saturation * slew;
     const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);

@@ -361,8 +361,8 @@ private:
         const auto s = shapeFor (drive);
         const auto t = pre5k (peak1k5 (shelf90 (x)));
         const auto limited = t < slew - s.slew ? slew - s.slew : juce::jmin (t, slew + s.slew);
-        lag += anchor * ((t - limited) - lag);
         slew = limited + 0.25 * anchor * lag;
+        lag += anchor * ((t - limited) - lag);
         const auto q = s.saturation * slew;
         const auto w = slew > 0 ? std::tanh (q) : std::tanh (0.7 * q);
         const auto z = w * s.compensation * s.blend + t * (1 - s.blend);

@@ -236,8 +236,8 @@ float ReferenceDriveStage::processTalvene (int channel, float x, const Shaping& 
     auto& slew = slewState[c];
     auto& lag = slewLag[c];
     const auto limited = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
-    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
     slew = limited + slewAnchorGain * lag;
+    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
 
     const auto q = s.saturation * slew;
     const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
