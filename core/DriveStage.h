@@ -91,7 +91,7 @@ private:
     bool crossfading = false;
     juce::SmoothedValue<float> voicingCrossfade;
     std::array<float, maxChannels> slewState {};
-    std::array<float, maxChannels> slewLag {}; // running mean of the input minus the limited step
+    std::array<float, maxChannels> slewLag {}; // running mean of the input minus the limited state
 
     BiquadCoefficients hp15Coefficients, peak45Coefficients;
     Filter hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;

@@ -3,6 +3,7 @@
 // A copy of this stage as it stood before the signal chain was optimised, kept so
 // that a test can show the optimised stage gives the same bits. Only tanh differs:
 // here too it is talve::dsp::fastTanh, whose accuracy has its own exhaustive test.
+// One change came later, to both on purpose: the anchor of the slew limiter.
 
 #include "core/Biquad.h"
 
@@ -38,7 +39,7 @@ public:
     static constexpr double dcBlockerHz = 1.5;
 
     // The slew limiter's anchor: a servo on the running mean of its lag behind the
-    // input (added to this copy on purpose, together with the stage).
+    // input.
     static constexpr double slewAnchorHz = 10.0;
 
     static constexpr int maxChannels = 2;
