@@ -196,7 +196,12 @@ void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const auto generation = slots.getStateGeneration();
     talve::state::HostState (slots, uiShortcutsEnabled).read (data, sizeInBytes);
+
+    // Only a state that was applied; its values are in place before the flag.
+    if (slots.getStateGeneration() != generation)
+        rampSettlePending.store (true);
 }
 
 //==============================================================================
@@ -295,6 +300,7 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     phaseAlign.prepare (spec, p.delayMs, p.invert);
     limiter.prepare (rate, p.limiterMode, p.dualMono);
 
+    rampSettlePending.store (true);
     prepared = true;
 }
 
@@ -323,10 +329,15 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto ch = juce::jmin (c, 2);
 
     pollPlayHead (n);
+
+    // Taken before the parameters are read, so a restore that sets it is read in full.
+    const auto settle = rampSettlePending.exchange (false);
     const auto p = readBlockParameters();
 
     if (slots.isApplyingState())
     {
+        if (settle)
+            rampSettlePending.store (true);
         passThrough (buffer, ch, p);
         return;
     }
@@ -335,6 +346,9 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     setBlockTargets (p, ch);
     inputPeak *= inputGainLinear;
+
+    if (settle)
+        settleRamps();
 
     const auto limiterActive = limiter.isActive();
     const auto subBlock = juce::jmin (anySubBlockRampMoving() ? talve::chain::movingSubBlock : talve::chain::maxSubBlock,
@@ -440,6 +454,16 @@ void BrelkTalveAudioProcessor::setBlockTargets (const BlockParameters& p, int nu
         levelGainStage.setGainDecibels (p.levelDb);
         lastLevelDb = p.levelDb;
     }
+}
+
+// The gains and the polarity keep their ramps: after creation they fade the
+// processed path in from silence.
+void BrelkTalveAudioProcessor::settleRamps() noexcept
+{
+    dryWetMix.settleRamps();
+    limiter.settleRamps();
+    pedal.settleRamps();
+    phaseAlign.settleDelay();
 }
 
 bool BrelkTalveAudioProcessor::anySubBlockRampMoving() const noexcept

@@ -165,6 +165,7 @@ private:
     float findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const;
     void setBlockTargets (const BlockParameters&, int numChannels);
     bool anySubBlockRampMoving() const noexcept;
+    void settleRamps() noexcept;
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length, bool limiterActive);
     void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept;
     void postChange() noexcept;
@@ -194,6 +195,11 @@ public:
 
 private:
     bool prepared = false;
+
+    // Set by a preparation and by a restore, taken by the next block, which puts the
+    // chain's ramps at their targets: a restored state sounds from its first sample
+    // as it will once settled, however the host orders preparation and restore.
+    std::atomic<bool> rampSettlePending { false };
     int nonFiniteRecoveries = 0;
     int playHeadPollInterval = 0;
     int playHeadPollCountdown = 0;

@@ -16,4 +16,11 @@ inline constexpr double driveRampSeconds = 0.03;    // drive and voicing crossfa
 inline constexpr double hpfOnSeconds = 0.04;        // high-pass on/off fade
 inline constexpr double lpfOnSeconds = 0.02;        // low-pass on/off fade
 inline constexpr float limiterRampSeconds = 0.023f; // limiter enable, release and channel mode
+
+// Puts a ramp at its target at once.
+template <typename Ramp>
+void settle (Ramp& ramp) noexcept
+{
+    ramp.setCurrentAndTargetValue (ramp.getTargetValue());
+}
 } // namespace talve::chain

@@ -59,6 +59,8 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& newSpec)
     peak1k5Coefficients = BiquadCoefficients::fromDesign (Designs::makePeakFilter (sampleRate, designFrequency (1500.0), 0.707, dbToGain (2.0)));
     assignToneCoefficients (d / 10.0f);
     dcBlockerCoefficient = DcBlocker::coefficientFor (dcBlockerHz, sampleRate);
+    slewAnchorCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * slewAnchorHz / sampleRate));
+    slewAnchorGain = 0.25f * slewAnchorCoefficient;
 
     trimTalvene = 1.0592537f;
     trimTalve = 0.5623413f;
@@ -86,6 +88,29 @@ void DriveStage::reset()
     fromVoicing = toVoicing = currentVoicing = voicing;
     resetTalveFilters();
     resetTalveneFilters();
+
+    const auto d = limitedDrive (drive);
+    driveRamp.setCurrentAndTargetValue (d);
+    updateToneFilters (d);
+}
+
+void DriveStage::settleRamps()
+{
+    if (! prepared)
+        return;
+
+    // A crossfade's two voicings have both been running; otherwise the incoming one was silent.
+    if (! crossfading && voicing != currentVoicing)
+    {
+        if (voicing == 1)
+            resetTalveneFilters();
+        else
+            resetTalveFilters();
+    }
+
+    crossfading = false;
+    voicingCrossfade.setCurrentAndTargetValue (1.0f);
+    fromVoicing = toVoicing = currentVoicing = voicing;
 
     const auto d = limitedDrive (drive);
     driveRamp.setCurrentAndTargetValue (d);
@@ -120,6 +145,7 @@ void DriveStage::resetTalveneFilters()
 {
     resetAll (post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters, talveneDcBlockers);
     std::fill (slewState.begin(), slewState.end(), 0.0f);
+    std::fill (slewLag.begin(), slewLag.end(), 0.0f);
 }
 
 //==============================================================================
@@ -270,6 +296,9 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
     auto post = post5kFilters.loadPair();
     auto dc = talveneDcBlockers.loadPair();
     auto slew = FloatPair::of (slewState[0], slewState[1]);
+    auto lag = FloatPair::of (slewLag[0], slewLag[1]);
+    const auto anchorCoefficient = FloatPair::broadcast (slewAnchorCoefficient);
+    const auto anchorGain = FloatPair::broadcast (slewAnchorGain);
     const auto zero = FloatPair::broadcast (0.0f);
 
     for (int i = 0; i < numSamples; ++i)
@@ -282,7 +311,9 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
 
         const auto limit = FloatPair::broadcast (shaping.slewLimit);
         const auto down = slew - limit;
-        slew = talve::dsp::select (talve::dsp::lessThan (t, down), down, talve::dsp::jmin (t, slew + limit));
+        const auto limited = talve::dsp::select (talve::dsp::lessThan (t, down), down, talve::dsp::jmin (t, slew + limit));
+        slew = limited + anchorGain * lag;
+        lag = lag + anchorCoefficient * ((t - limited) - lag);
 
         // tanh of q on the rising half, of 0.7 q on the other: one tanh of the chosen argument.
         const auto q = shaping.saturation * slew;
@@ -298,6 +329,7 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
     post5kFilters.storePair (post);
     talveneDcBlockers.storePair (dc);
     slewState = { slew.left(), slew.right() };
+    slewLag = { lag.left(), lag.right() };
 }
 
 float DriveStage::processVoicing (int which, int channel, float x, const Shaping& s) noexcept
@@ -321,7 +353,10 @@ forcedinline float DriveStage::processTalvene (int channel, float x, const Shapi
     const auto t = (float) pre5kFilters.process (channel, peak1k5Filters.process (channel, shelved, peak1k5Coefficients), pre5kCoefficients);
 
     auto& slew = slewState[(size_t) channel];
-    slew = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
+    auto& lag = slewLag[(size_t) channel];
+    const auto limited = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
+    slew = limited + slewAnchorGain * lag;
+    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
 
     const auto q = s.saturation * slew;
     const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);

@@ -33,11 +33,24 @@ public:
     // the response above 20 Hz by under 0.03 dB.
     static constexpr double dcBlockerHz = 1.5;
 
+    // The "TALVENE" slew limiter alone is neutrally stable: once a flat-topped wave
+    // outruns it, nothing pulls its offset back, and it can swing on one side of
+    // zero for good, where the shaper saturates and the DC blocker leaves almost
+    // nothing. A slow servo on its lag behind the input anchors it: the lag's
+    // running mean (one pole at this corner) is fed back into the state, with a
+    // gain of a quarter of the pole's coefficient, which damps the loop critically
+    // (time constant about 30 ms). Symmetric material has no mean lag and barely moves.
+    static constexpr double slewAnchorHz = 10.0;
+
     static constexpr int maxChannels = 2;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Ends a voicing crossfade at the target voicing and puts the drive at its target
+    // at once. A voicing that takes over from silence starts clean, as in a crossfade.
+    void settleRamps();
 
     void updateToneFilters (float newDrive);
     void resetTalveFilters();
@@ -78,12 +91,14 @@ private:
     bool crossfading = false;
     juce::SmoothedValue<float> voicingCrossfade;
     std::array<float, maxChannels> slewState {};
+    std::array<float, maxChannels> slewLag {}; // running mean of the input minus the limited state
 
     BiquadCoefficients hp15Coefficients, peak45Coefficients;
     Filter hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
     BiquadCoefficients post5kCoefficients, shelf90Coefficients, peak1k5Coefficients, pre5kCoefficients;
     talve::dsp::StereoDcBlocker talveDcBlockers, talveneDcBlockers;
     double dcBlockerCoefficient = 1.0;
+    float slewAnchorCoefficient = 0.0f, slewAnchorGain = 0.0f;
 
     float lastToneDrive = -1000.0f;
     float trimTalvene = 1.0f;

@@ -19,6 +19,12 @@ void DryWetMix::setTargets (float mix, bool bypassed) noexcept
     bypassWetRamp.setTargetValue (bypassed ? 0.0f : 1.0f);
 }
 
+void DryWetMix::settleRamps() noexcept
+{
+    talve::chain::settle (mixRamp);
+    talve::chain::settle (bypassWetRamp);
+}
+
 bool DryWetMix::isRampMoving() const noexcept
 {
     return mixRamp.isSmoothing() || bypassWetRamp.isSmoothing();

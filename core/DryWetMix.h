@@ -11,6 +11,7 @@ public:
     void prepare (double sampleRate, float mix, bool bypassed);
     void setTargets (float mix, bool bypassed) noexcept;
     bool isRampMoving() const noexcept;
+    void settleRamps() noexcept;
 
     // Copies the first `numChannels` channels of the view before processing, unless
     // the mix will not need them.

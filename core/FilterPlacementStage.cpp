@@ -113,6 +113,19 @@ bool FilterPlacementStage::isRampMoving() const noexcept
            || hpfOnRamp.isSmoothing() || lpfOnRamp.isSmoothing();
 }
 
+void FilterPlacementStage::settleRamps()
+{
+    for (auto* ramp : { &placementRamp, &hpfCutoffRamp, &lpfCutoffRamp, &hpfOnRamp, &lpfOnRamp })
+        talve::chain::settle (*ramp);
+
+    lastHpfCutoff = hpfCutoffRamp.getTargetValue();
+    lastLpfCutoff = lpfCutoffRamp.getTargetValue();
+    setCutoffIfDifferent (hpfPre, lastHpfCutoff);
+    setCutoffIfDifferent (hpfPost, lastHpfCutoff);
+    setCutoffIfDifferent (lpfPre, lastLpfCutoff);
+    setCutoffIfDifferent (lpfPost, lastLpfCutoff);
+}
+
 void FilterPlacementStage::resetPreFilters()
 {
     hpfPre.reset();

@@ -25,6 +25,10 @@ public:
     void updateFilterTargets (float sampleRate, float hpfHz, float lpfHz);
     bool isRampMoving() const noexcept;
 
+    // Placement, cutoff and on/off ramps to their targets at once, with the cutoffs
+    // written into both chains (the one now in use may not have followed them).
+    void settleRamps();
+
     // Applies the input gain, then the active chain (or both while the placement moves).
     void process (const juce::dsp::AudioBlock<float>& block, juce::dsp::Gain<float>& inputGain,
                   DriveStage& pre, DriveStage& postStage);

@@ -107,6 +107,13 @@ void Limiter::resetGains() noexcept
     limiterGainLinked = 1.0f;
 }
 
+void Limiter::settleRamps() noexcept
+{
+    talve::chain::settle (limiterEnableRamp);
+    talve::chain::settle (limiterReleaseRamp);
+    talve::chain::settle (channelModeRamp);
+}
+
 void Limiter::skip (int numSamples) noexcept
 {
     limiterEnableRamp.skip (numSamples);

@@ -25,6 +25,9 @@ public:
     void skip (int numSamples) noexcept;
     void resetGains() noexcept;
 
+    // Mode, release and channel-mode ramps to their targets at once.
+    void settleRamps() noexcept;
+
 private:
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void processStereoRun (float* left, float* right, int numSamples, float e, float r, float w) noexcept;

@@ -32,6 +32,13 @@ void PedalStage::setTargets (double sampleRate, const Settings& settings)
     }
 }
 
+void PedalStage::settleRamps()
+{
+    filterStage.settleRamps();
+    driveStagePre.settleRamps();
+    driveStagePost.settleRamps();
+}
+
 void PedalStage::reset()
 {
     filterStage.resetPreFilters();

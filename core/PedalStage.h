@@ -27,6 +27,10 @@ public:
     // A filter or placement ramp moves: sub-blocks must be short.
     bool isRampMoving() const noexcept { return filterStage.isRampMoving(); }
 
+    // Every ramp but the input gain's to its target at once: placement, filters,
+    // drive and voicing.
+    void settleRamps();
+
     void process (const juce::dsp::AudioBlock<float>& block) { filterStage.process (block, inputGainStage, driveStagePre, driveStagePost); }
 
     // Both chains start clean, as after preparation.

@@ -48,6 +48,11 @@ bool PhaseAlignStage::isRampMoving() const noexcept
     return phaseDelayRamp.isSmoothing();
 }
 
+void PhaseAlignStage::settleDelay() noexcept
+{
+    talve::chain::settle (phaseDelayRamp);
+}
+
 void PhaseAlignStage::resetDelay() noexcept
 {
     phaseDelay.reset();

@@ -19,6 +19,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, float delayMs, bool invert);
     void setTargets (double sampleRate, float delayMs, bool invert);
     bool isRampMoving() const noexcept;
+    void settleDelay() noexcept; // the polarity keeps its ramp: it fades the processed path in
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
     void resetDelay() noexcept;
 

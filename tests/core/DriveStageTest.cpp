@@ -238,6 +238,7 @@ public:
         peak1k5 = peak (1500.0, 0.707, 2.0);
         setToneFilters (startDrive);
         dcR = std::exp (-2.0 * juce::MathConstants<double>::pi * DriveStage::dcBlockerHz / rate);
+        anchor = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * DriveStage::slewAnchorHz / rate);
     }
 
     // One call of the stage: a block of samples with the drive moving to `newTarget`.
@@ -359,7 +360,9 @@ private:
     {
         const auto s = shapeFor (drive);
         const auto t = pre5k (peak1k5 (shelf90 (x)));
-        slew = t < slew - s.slew ? slew - s.slew : juce::jmin (t, slew + s.slew);
+        const auto limited = t < slew - s.slew ? slew - s.slew : juce::jmin (t, slew + s.slew);
+        slew = limited + 0.25 * anchor * lag;
+        lag += anchor * ((t - limited) - lag);
         const auto q = s.saturation * slew;
         const auto w = slew > 0 ? std::tanh (q) : std::tanh (0.7 * q);
         const auto z = w * s.compensation * s.blend + t * (1 - s.blend);
@@ -379,7 +382,7 @@ private:
     int voicing, rampSteps, countdown = 0;
     double drive, target, step = 0, toneDrive = -1000;
     Section hp15, peak45, shelf90, peak1k5, pre5k, post5k;
-    double slew = 0, dcR = 1, dcX1 = 0, dcY1 = 0;
+    double slew = 0, lag = 0, anchor = 0, dcR = 1, dcX1 = 0, dcY1 = 0;
 };
 
 // Both voicings at several drives, reached by a drive move after preparation,
@@ -522,4 +525,98 @@ TEST (DriveStage, SilenceAfterABurstDecaysToSilenceAtEveryRate)
             }
             EXPECT_LT (tail, 1e-4f) << rate << " Hz, voicing " << voicing;
         }
+}
+
+//==============================================================================
+namespace
+{
+// A square of amplitude 0.5 (-6 dBFS): naive (jumping between two values) or with
+// every odd harmonic below Nyquist, tabulated over one period.
+struct Square
+{
+    Square (double rateToUse, double hzToUse, bool bandLimited) : rate (rateToUse), hz (hzToUse)
+    {
+        if (! bandLimited)
+            return;
+
+        period.resize (4096);
+        const auto harmonics = (int) (0.5 * rate / hz);
+        for (size_t p = 0; p < period.size(); ++p)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * (double) p / (double) period.size();
+            double sum = 0.0;
+            for (int k = 1; k <= harmonics; k += 2)
+                sum += std::sin (k * phase) / k;
+            period[p] = (float) (2.0 / juce::MathConstants<double>::pi * sum);
+        }
+    }
+
+    float operator() (int i) const
+    {
+        const auto phase = std::fmod (hz * i / rate, 1.0);
+        return period.empty() ? (phase < 0.5 ? 0.5f : -0.5f) : period[(size_t) (phase * (double) period.size())];
+    }
+
+    double rate, hz;
+    std::vector<float> period;
+};
+
+constexpr double noteSeconds = 0.5;
+
+// "TALVENE" at drive 10: the level in dB over the second half of a note.
+double lateLevelDb (double rate, const std::function<float (int)>& input)
+{
+    const auto length = (int) (noteSeconds * rate);
+    StageRunner r (rate, 10, 1);
+    return db (rms (r.run (length, input), (size_t) length / 2));
+}
+} // namespace
+
+// A flat-topped wave that outruns the slew limiter must not leave it swinging on
+// one side of zero, where the shaper saturates and the DC blocker removes what is
+// left: every note of a naive square sounds about as loud as its neighbours and
+// as the band-limited square of the same pitch.
+TEST (DriveStage, TalveneKeepsNaiveSquaresAtFullLevel)
+{
+    constexpr int notes = 19; // 100 Hz to 988 Hz
+    for (double rate : { 22050.0, 44100.0, 48000.0 })
+    {
+        std::vector<double> naive;
+        for (int k = 0; k < notes; ++k)
+        {
+            const auto hz = 100.0 * std::pow (9.88, k / (notes - 1.0));
+            naive.push_back (lateLevelDb (rate, Square (rate, hz, false)));
+            const auto bandLimited = lateLevelDb (rate, Square (rate, hz, true));
+
+            EXPECT_NEAR (naive.back(), bandLimited, 3.0) << rate << " Hz, note " << hz << " Hz against the band-limited square";
+            if (k > 0)
+            {
+                EXPECT_NEAR (naive[(size_t) k], naive[(size_t) k - 1], 3.0) << rate << " Hz, note " << hz << " Hz against the note below";
+            }
+        }
+    }
+}
+
+// A one-sample glitch in a steady square must not change its waveform for good:
+// 0.1 s in, it has gone from the output by the last half second of a 1 s note.
+TEST (DriveStage, TalveneForgetsAOneSampleGlitch)
+{
+    const double rate = 44100.0;
+    const auto length = (int) rate;
+    const auto glitchAt = length / 10;
+    const auto from = (size_t) length / 2;
+
+    for (double hz : { 405.4, 988.0 })
+    {
+        const Square square (rate, hz, false);
+        StageRunner clean (rate, 10, 1), glitched (rate, 10, 1);
+        const auto a = clean.run (length, square);
+        const auto b = glitched.run (length, [&] (int i)
+                                     { return i == glitchAt ? 1.0f : square (i); });
+
+        std::vector<float> difference;
+        for (size_t i = 0; i < a.size(); ++i)
+            difference.push_back (b[i] - a[i]);
+        EXPECT_LT (db (rms (difference, from) / rms (a, from)), -40.0) << hz << " Hz";
+    }
 }

@@ -383,4 +383,61 @@ TEST (ProcessorLifecycle, StoresTheCurrentStateIntoTheOtherSlotOnFirstPrepare)
     EXPECT_FALSE (slots.getStoredSlotState (1).isEmpty());
     EXPECT_TRUE (slots.getStoredSlotState (0).isEmpty());
 }
+
+// A host may prepare the plug-in before it restores a project, or restore while
+// audio runs; either way a restored state sounds from its first sample as it will
+// once settled. "Safe" with output +30 dB: no sample above the limiter's bound.
+TEST (ProcessorLifecycle, RestoredLimiterHoldsItsBoundFromTheFirstSample)
+{
+    ProcessorHarness saved;
+    saved.setParameter (id::limiterButton, 1.0f);
+    saved.setParameter (id::outputGain, 30.0f);
+    saved.setParameter (id::inputGain, 30.0f);
+    saved.setParameter (id::talveLevel, 24.0f);
+    juce::MemoryBlock state;
+    saved.processor->getStateInformation (state);
+
+    for (int blocksBeforeRestore : { 0, 4 })
+    {
+        ProcessorHarness h;
+        h.prepare();
+        h.render (blocksBeforeRestore * 512, testSignal);
+        h.processor->setStateInformation (state.getData(), (int) state.getSize());
+
+        auto out = h.render (4096, testSignal);
+        EXPECT_LE (out.getMagnitude (0, 4096), Limiter::bound) << blocksBeforeRestore << " blocks before the restore";
+        EXPECT_GT (out.getMagnitude (2048, 2048), 0.9f) << blocksBeforeRestore << " blocks before the restore";
+    }
+}
+
+// A state restored after preparation sounds from its first sample exactly as the
+// same settings prepared directly: voicing, drive, placement, filters, limiter,
+// channel mode, delay and mix start where they are, not where they were.
+TEST (ProcessorLifecycle, StateRestoredAfterPreparationSoundsAsIfPreparedWithIt)
+{
+    using Settings = std::vector<std::pair<const char*, float>>;
+    const Settings cases[] = {
+        { { id::limiterButton, 1.0f }, { id::outputGain, 30.0f } },
+        { { id::talveSwitch, 1.0f }, { id::talveDrive, 10.0f }, { id::filterButton, 1.0f }, { id::hpfHz, 200.0f }, { id::lpfHz, 5000.0f }, { id::limiterButton, 2.0f }, { id::channelMode, 1.0f }, { id::msDelayForPhase, 3.0f }, { id::globalMix, 60.0f }, { id::wetPolarity, 1.0f } },
+    };
+
+    for (size_t c = 0; c < std::size (cases); ++c)
+    {
+        ProcessorHarness direct, restored;
+        for (const auto& [paramId, value] : cases[c])
+            direct.setParameter (paramId, value);
+
+        juce::MemoryBlock state;
+        direct.processor->getStateInformation (state);
+        direct.prepare();
+        restored.prepare();
+        restored.processor->setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto expected = direct.render (4096, testSignal);
+        const auto actual = restored.render (4096, testSignal);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "case " << c << ", channel " << ch << ", sample " << i;
+    }
+}
 } // namespace

@@ -232,6 +232,32 @@ TEST (Lv2PluginState, ANewInstanceRestoresTheSavedStateAndSoundsTheSame)
     lilv_state_free (resaved);
     lilv_state_free (saved);
 }
+// JUCE's LV2 client prepares the plug-in when the host instantiates it, before the
+// host restores the project's state: the restored limiter must still hold its bound
+// from the first sample ("Safe" with the chain at its hottest).
+TEST (Lv2PluginState, ARestoredLimiterHoldsItsBoundFromTheFirstSample)
+{
+    auto savingHost = startedHost(), restoredHost = startedHost();
+    ASSERT_TRUE (savingHost && restoredHost);
+
+    savingHost->setParameter (param ("limiterButton"), 1.0f);
+    savingHost->setParameter (param ("outputGain"), 30.0f);
+    savingHost->setParameter (param ("inputGain"), 30.0f);
+    savingHost->setParameter (param ("talveLevel"), 24.0f);
+    auto warmUp = sineStereo (256);
+    savingHost->process (warmUp, 256);
+    auto* saved = savingHost->saveState();
+    ASSERT_NE (saved, nullptr);
+
+    restoredHost->restoreState (saved);
+    auto audio = sineStereo (4800);
+    restoredHost->process (audio, 256);
+    lilv_state_free (saved);
+
+    EXPECT_LE (peak (audio, 0), 0.99965465f);
+    EXPECT_GT (peak (audio, 2400), 0.9f);
+}
+
 // A project or shared preset whose state string declares an impossible size must not
 // take the host down: the plug-in keeps the state it had.
 TEST (Lv2PluginState, IgnoresAStateStringWithAnImpossibleSize)

@@ -59,6 +59,8 @@ void ReferenceDriveStage::prepare (const juce::dsp::ProcessSpec& newSpec)
     peak1k5Coefficients = BiquadCoefficients::fromDesign (Designs::makePeakFilter (sampleRate, designFrequency (1500.0), 0.707, dbToGain (2.0)));
     assignToneCoefficients (d / 10.0f);
     dcBlockerCoefficient = DcBlocker::coefficientFor (dcBlockerHz, sampleRate);
+    slewAnchorCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * slewAnchorHz / sampleRate));
+    slewAnchorGain = 0.25f * slewAnchorCoefficient;
 
     trimTalvene = 1.0592537f;
     trimTalve = 0.5623413f;
@@ -125,6 +127,7 @@ void ReferenceDriveStage::resetTalveneFilters()
     resetAll (peak1k5Filters);
     resetAll (pre5kFilters);
     std::fill (slewState.begin(), slewState.end(), 0.0f);
+    std::fill (slewLag.begin(), slewLag.end(), 0.0f);
     resetAll (talveneDcBlockers);
 }
 
@@ -231,7 +234,10 @@ float ReferenceDriveStage::processTalvene (int channel, float x, const Shaping& 
     const auto t = (float) pre5kFilters[c].process (peak1k5Filters[c].process (shelved, peak1k5Coefficients), pre5kCoefficients);
 
     auto& slew = slewState[c];
-    slew = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
+    auto& lag = slewLag[c];
+    const auto limited = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
+    slew = limited + slewAnchorGain * lag;
+    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
 
     const auto q = s.saturation * slew;
     const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);

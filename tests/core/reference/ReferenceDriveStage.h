@@ -3,6 +3,7 @@
 // A copy of this stage as it stood before the signal chain was optimised, kept so
 // that a test can show the optimised stage gives the same bits. Only tanh differs:
 // here too it is talve::dsp::fastTanh, whose accuracy has its own exhaustive test.
+// One change came later, to both on purpose: the anchor of the slew limiter.
 
 #include "core/Biquad.h"
 
@@ -36,6 +37,10 @@ public:
     // term and the softer negative half of "TALVENE" make DC. Low enough to change
     // the response above 20 Hz by under 0.03 dB.
     static constexpr double dcBlockerHz = 1.5;
+
+    // The slew limiter's anchor: a servo on the running mean of its lag behind the
+    // input.
+    static constexpr double slewAnchorHz = 10.0;
 
     static constexpr int maxChannels = 2;
 
@@ -75,12 +80,14 @@ private:
     bool crossfading = false;
     juce::SmoothedValue<float> voicingCrossfade;
     std::array<float, maxChannels> slewState {};
+    std::array<float, maxChannels> slewLag {};
 
     BiquadCoefficients hp15Coefficients, peak45Coefficients;
     Channels hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
     BiquadCoefficients post5kCoefficients, shelf90Coefficients, peak1k5Coefficients, pre5kCoefficients;
     std::array<DcBlocker, maxChannels> talveDcBlockers, talveneDcBlockers;
     double dcBlockerCoefficient = 1.0;
+    float slewAnchorCoefficient = 0.0f, slewAnchorGain = 0.0f;
 
     float lastToneDrive = -1000.0f;
     float trimTalvene = 1.0f;
