@@ -234,6 +234,16 @@ protected:
         return grabScreen ({ window.x + border, window.y + top, designWidth * percent / 100, designHeight * percent / 100 });
     }
 
+    // Clicks the size button and waits until the menu has faded in fully, however slowly
+    // the Standalone answers on a busy machine.
+    bool openSizeMenu (const WindowGeometry& window, int percent) const
+    {
+        clickAt (onScreen (window, { 490.0f, 508.0f }, percent));
+        const auto inside = (juce::Point<float> { 432.0f, 418.0f } * (float) percent / 100.0f).roundToInt();
+        return waitFor ([&]
+                        { return isMenuGrey (editorSnapshot (window, percent).getPixelAt (inside.x, inside.y)); });
+    }
+
     juce::String oldHome;
     juce::File home;
     int border = 0, top = 0, frameWidth = 0, frameHeight = 0;
@@ -263,8 +273,7 @@ TEST_F (StandaloneSize, ChoosesAScaleFromTheMenuKeepsItAndReopensAtIt)
                 glyphPixels += at100.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
         EXPECT_GT (glyphPixels, 20);
 
-        clickAt (onScreen (window, { 490.0f, 508.0f }, 100));
-        juce::Thread::sleep (500);
+        EXPECT_TRUE (openSizeMenu (window, 100));
         const auto menuShot = editorSnapshot (window, 100);
         saveSnapshot (menuShot, "standalone-100-menu");
 
@@ -300,8 +309,7 @@ TEST_F (StandaloneSize, ChoosesAScaleFromTheMenuKeepsItAndReopensAtIt)
         saveSnapshot (editorSnapshot (window, 150), "standalone-150-restarted");
 
         // And back down to 75 % through the menu.
-        clickAt (onScreen (window, { 490.0f, 508.0f }, 150));
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (openSizeMenu (window, 150));
         clickAt (onScreen (window, rowCentre (0, 3), 150));
         EXPECT_TRUE (waitFor ([&]
                               {
