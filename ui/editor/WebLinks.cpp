@@ -50,6 +50,13 @@ namespace
         juce::ignoreUnused (kept);
     }
 
+    void waitFor (pid_t launcher)
+    {
+        int status = 0;
+        while (waitpid (launcher, &status, 0) < 0 && errno == EINTR)
+            continue;
+    }
+
     // The launcher may live as long as the browser it starts: a thread of its own waits
     // for it, so it never lingers as a zombie and the caller never waits for it.
     void reapWhenEnded (pid_t launcher)
@@ -57,13 +64,7 @@ namespace
         keepThisLibraryLoaded();
         try
         {
-            std::thread ([launcher]
-                         {
-                             int status = 0;
-                             while (waitpid (launcher, &status, 0) < 0 && errno == EINTR)
-                             {
-                             } })
-                .detach();
+            std::thread (waitFor, launcher).detach();
         }
         catch (const std::system_error&)
         {
