@@ -7,8 +7,10 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace talve::presets
 {
@@ -201,9 +203,32 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t siz
         return false;
 
     const auto outcome =
-        writeThroughTemporary (target, [&] (juce::OutputStream& out) { return out.write (data, size); });
+        writeThroughTemporary (target, [&] (juce::OutputStream& out)
+                               { return out.write (data, size); });
 
     return outcome == WriteOutcome::written && target.existsAsFile() && target.getSize() == (juce::int64) size;
+}
+
+bool isReadOnlyByMode (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file.exists() && ! file.hasWriteAccess();
+#else
+    struct stat info;
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    if (info.st_uid == geteuid())
+        return (info.st_mode & S_IWUSR) == 0;
+
+    const auto groupCount = getgroups (0, nullptr);
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, groupCount));
+    const auto found = getgroups ((int) groups.size(), groups.data());
+    const bool inGroup = info.st_gid == getegid()
+                         || (found > 0 && std::find (groups.begin(), groups.begin() + found, info.st_gid) != groups.begin() + found);
+
+    return (info.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) == 0;
+#endif
 }
 
 bool writeFileKeepingLink (const juce::File& file, const void* data, size_t size)
@@ -217,8 +242,9 @@ bool writeFileKeepingLink (const juce::File& file, const void* data, size_t size
     if (target != file && ! target.getParentDirectory().isDirectory())
         return false;
 
-    // Whatever else sits there (a pipe, a folder, a device) is left alone.
-    if (target.exists() && ! isRegularFile (target))
+    // Whatever else sits there (a pipe, a folder, a device) is left alone, and so is a
+    // file the user made read-only.
+    if (target.exists() && (! isRegularFile (target) || isReadOnlyByMode (target)))
         return false;
 
     return writeFileAtomically (target, data, size);

@@ -45,8 +45,13 @@ WriteOutcome writeThroughTemporary (const juce::File& target, const std::functio
 // holds exactly size bytes; a failure leaves an existing target as it was.
 bool writeFileAtomically (const juce::File& target, const void* data, size_t size);
 
+// True when the file's mode bits, as they apply to this process's user and groups,
+// forbid writing it. Unlike access(), root is held to them too.
+bool isReadOnlyByMode (const juce::File& file);
+
 // writeFileAtomically for a file that may be a symbolic link: the link stays and the
 // file it points to gets the bytes, keeping its permissions. False, and nothing
-// touched, when something other than a regular file sits at the path.
+// touched, when something other than a regular file sits at the path or the file is
+// read-only by its mode (a file the user made read-only is never replaced).
 bool writeFileKeepingLink (const juce::File& file, const void* data, size_t size);
 } // namespace talve::presets

@@ -94,8 +94,9 @@ void savePresetAs (TalveEditor& editor, const juce::String& key, const juce::Fil
 }
 
 // Where a save of a cleaned name goes: the file that is asked about and written, with
-// a link at its place resolved once. Status 1 for a name whose file lies outside the
-// user folder, 3 for a link that leads out of it (its target is never created).
+// a link at its place resolved once. Refused as a name when its file lies outside the
+// user folder or its file name is too long for the file system; a link that leads out
+// of the folder is refused as such (its target is never created).
 struct SaveTarget
 {
     juce::File file;
@@ -105,13 +106,14 @@ struct SaveTarget
 SaveTarget userPresetTarget (PresetManager& manager, const juce::String& name)
 {
     const auto file = manager.getFileForKey ("User/" + name);
-    if (file.getFullPathName().isEmpty() || ! file.isAChildOf (manager.userFolder))
-        return { {}, 1 };
+    if (file.getFullPathName().isEmpty() || ! file.isAChildOf (manager.userFolder)
+        || (int) file.getFileName().getNumBytesAsUTF8() > maxFileNameBytes)
+        return { {}, refusedNameStatus };
 
     // Still a link after following: a dangling chain, which could lead anywhere.
     const auto target = talve::presets::followLink (file);
     if (target.isSymbolicLink() || ! talve::presets::liesReallyInside (target, manager.userFolder))
-        return { {}, 3 };
+        return { {}, linkLeadsOutStatus };
 
     return { target, 0 };
 }
@@ -137,7 +139,7 @@ void handleTypedPresetName (juce::Component::SafePointer<TalveEditor> safe, int 
     const auto name = cleanPresetName (typed);
     auto* manager = editor->processorPresetManager;
     const auto resolved = (manager != nullptr && name.isNotEmpty()) ? userPresetTarget (*manager, name)
-                                                                    : SaveTarget { {}, 1 };
+                                                                    : SaveTarget { {}, refusedNameStatus };
 
     if (name.isEmpty() || (manager != nullptr && resolved.status != 0))
     {
@@ -468,7 +470,7 @@ void BrelkTalveAudioProcessorEditor::savePresetWithName (const juce::String& nam
         return;
 
     const auto n = name.trim();
-    const auto target = (n.isEmpty() || n.startsWithIgnoreCase ("Factory/")) ? SaveTarget { {}, 1 }
+    const auto target = (n.isEmpty() || n.startsWithIgnoreCase ("Factory/")) ? SaveTarget { {}, refusedNameStatus }
                                                                              : userPresetTarget (*manager, n);
 
     if (target.status != 0)

@@ -71,6 +71,8 @@ juce::String replaceForbiddenCharacters (const juce::String& text)
 
 bool isDotName (const juce::String& name) { return name == "." || name == ".."; }
 
+int fileNameBytes (const juce::String& name) { return (int) (name + ".zuv").getNumBytesAsUTF8(); }
+
 Row makeRow (int kind, const juce::String& name, const juce::String& label, bool isCurrent, bool isFactory)
 {
     Row row;
@@ -245,6 +247,14 @@ juce::String cleanPresetName (const juce::String& typed)
     if (name.length() > maxPresetNameLength)
         name = name.substring (0, maxPresetNameLength).trimEnd();
 
+    // 64 characters of four bytes each make a file name the file system refuses.
+    if (fileNameBytes (name) > maxFileNameBytes)
+    {
+        while (fileNameBytes (name) > maxFileNameBytes)
+            name = name.dropLastCharacters (1);
+        name = name.trimEnd();
+    }
+
     if (name.isEmpty() || isDotName (name) || isReservedDeviceName (name))
         return {};
 
@@ -385,8 +395,10 @@ PresetDialogText describeSaveFailure (int status)
 {
     const juce::String tryAgain ("We couldn't save your preset. Please try again.");
 
-    if (status == 1)
+    if (status == refusedNameStatus)
         return { "Invalid Name", "This preset name can't be used. Please choose another name." };
+    if (status == linkLeadsOutStatus)
+        return { "Preset not saved", "This name is a link that leads out of the User folder. Please choose another name." };
     if (status >= 2 && status <= 6)
         return { "Preset not saved", tryAgain };
     if (status == 7)

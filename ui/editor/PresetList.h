@@ -70,7 +70,11 @@ struct PresetStepAnchor
 // the list counts as the first entry. -1 for an empty list.
 int stepPresetIndex (const std::vector<PresetListEntry>& list, const juce::String& currentKey, int delta);
 
+// The longest file name, in bytes, the file systems presets live on take.
+constexpr int maxFileNameBytes = 255;
+
 // The name a typed preset name is saved under, or an empty String when it is refused.
+// Cut to 64 characters, and further until its file name fits maxFileNameBytes.
 juce::String cleanPresetName (const juce::String& typed);
 
 // The name proposed when saving from the slot holding currentKey.
@@ -99,5 +103,10 @@ struct PresetDialogText
     juce::String title;
     juce::String message;
 };
+
+// Save statuses the editor adds to the preset manager's 2 to 7: a name it refuses,
+// and a name whose file is a link leading out of the user folder.
+constexpr int refusedNameStatus = 1;
+constexpr int linkLeadsOutStatus = 8;
 
 PresetDialogText describeSaveFailure (int status);

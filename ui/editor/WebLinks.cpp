@@ -2,10 +2,15 @@
 
 #if JUCE_LINUX || JUCE_BSD
 #include <cerrno>
+#include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 #endif
@@ -32,9 +37,44 @@ namespace
     }
 
 #if JUCE_LINUX || JUCE_BSD
-    // Starts xdg-open from a short-lived middle process that is reaped here at once; the
-    // launcher then belongs to the system, which reaps it, so no child of the host is
-    // left behind as a zombie. True when the middle process could start the launcher.
+    // A host may unload the plug-in while a browser started from it is still open; the
+    // thread waiting for it runs this library's code, so the library stays loaded for good.
+    void keepThisLibraryLoaded()
+    {
+        static const bool kept = []
+        {
+            Dl_info info {};
+            return dladdr (reinterpret_cast<void*> (&keepThisLibraryLoaded), &info) != 0 && info.dli_fname != nullptr
+                   && dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+        }();
+        juce::ignoreUnused (kept);
+    }
+
+    void waitFor (pid_t launcher)
+    {
+        int status = 0;
+        while (waitpid (launcher, &status, 0) < 0 && errno == EINTR)
+            continue;
+    }
+
+    // The launcher may live as long as the browser it starts: a thread of its own waits
+    // for it, so it never lingers as a zombie and the caller never waits for it.
+    void reapWhenEnded (pid_t launcher)
+    {
+        keepThisLibraryLoaded();
+        try
+        {
+            std::thread (waitFor, launcher).detach();
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to spare: the finished launcher waits for the host to end.
+        }
+    }
+
+    // Starts xdg-open with the address as its one argument; no shell reads it. posix_spawn
+    // shares the host's memory until the exec instead of copying it as fork() would,
+    // which would make every page of the host copy-on-write for the audio thread too.
     bool launchXdgOpen (const juce::String& address)
     {
         posix_spawn_file_actions_t actions;
@@ -48,28 +88,33 @@ namespace
         posix_spawn_file_actions_addclosefrom_np (&actions, 3);
 #endif
 
-        // Everything the middle process needs is made before the fork.
+        // Nor the host's blocked or ignored signals.
+        posix_spawnattr_t attributes;
+        if (posix_spawnattr_init (&attributes) != 0)
+        {
+            posix_spawn_file_actions_destroy (&actions);
+            return false;
+        }
+        sigset_t none, all;
+        sigemptyset (&none);
+        sigfillset (&all);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setsigdefault (&attributes, &all);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
         const std::string program ("xdg-open");
         const std::string argument (address.toStdString());
         char* argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (argument.c_str()), nullptr };
 
-        const auto middle = fork();
-        if (middle == 0)
-        {
-            pid_t launcher = 0;
-            _exit (posix_spawnp (&launcher, program.c_str(), &actions, nullptr, argv, environ) == 0 ? 0 : 1);
-        }
+        pid_t launcher = 0;
+        const auto started = posix_spawnp (&launcher, program.c_str(), &actions, &attributes, argv, environ) == 0;
 
+        posix_spawnattr_destroy (&attributes);
         posix_spawn_file_actions_destroy (&actions);
-        if (middle < 0)
-            return false;
 
-        int status = 0;
-        while (waitpid (middle, &status, 0) < 0)
-            if (errno != EINTR)
-                return true; // a host that reaps its own children took it; the launch went ahead
-
-        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        if (started)
+            reapWhenEnded (launcher);
+        return started;
     }
 #endif
 } // namespace

@@ -15,8 +15,9 @@ bool isAcceptableHost (const juce::String& host);
 juce::String manualAddress();  // https://<host>/manuals/
 juce::String productAddress(); // https://<host>/TALVE
 
-// Opens an https address in the default browser. On Linux xdg-open is started
-// from an argument list, so no shell ever reads the address. False when the
-// address is refused or the launcher could not be started.
+// Opens an https address in the default browser. On Linux xdg-open is spawned
+// (never forked) from an argument list, so no shell ever reads the address, and a
+// thread of its own reaps it when it ends. Call it on the message thread. False when
+// the address is refused or the launcher could not be started.
 bool openInBrowser (const juce::String& address);
 } // namespace zuvWebLinks

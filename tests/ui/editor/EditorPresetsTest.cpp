@@ -30,6 +30,13 @@ Type* findChild (juce::Component* root, const std::function<bool (Type&)>& match
     return nullptr;
 }
 
+juce::File snapshotFolder()
+{
+    const auto folder = juce::File (TALVE_GALLERY_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
 // The editor in a window of its own, in a home folder of the test's own, driven
 // through its peer as a person would.
 struct PresetEditorWindow : ::testing::Test
@@ -246,6 +253,27 @@ TEST_F (PresetEditorWindow, RefusedNamesCreateNoFile)
     }
 
     EXPECT_EQ (readBytes (userFile ("Lead.zuv")), lead);
+}
+
+// A name whose file name would pass 255 bytes is cut to fit, as one over 64 characters is;
+// a name handed straight to the save that cannot fit is refused as a name.
+TEST_F (PresetEditorWindow, ANameTooLongInBytesIsCutToFitOrRefused)
+{
+    const juce::String emoji (juce::CharPointer_UTF8 ("\xf0\x9f\x94\xa5"));
+    show();
+
+    saveAs (juce::String::repeatedString (emoji, 64));
+    const auto cut = juce::String::repeatedString (emoji, 62);
+    EXPECT_EQ (editor->getOpenDialogCount(), 0);
+    EXPECT_TRUE (userFile (cut + ".zuv").existsAsFile());
+    EXPECT_EQ (activeKey(), "User/" + cut);
+
+    editor->savePresetWithName (juce::String::repeatedString (emoji, 63));
+    dialogTest::settleFades (300);
+    EXPECT_TRUE (showsText ("Invalid Name"));
+    answer ("OK");
+    EXPECT_EQ (userFileCount(), 1);
+    EXPECT_EQ (activeKey(), "User/" + cut);
 }
 
 TEST_F (PresetEditorWindow, ANameThatLooksLikeAHomePathStaysInTheUserFolder)
@@ -489,7 +517,16 @@ TEST_F (PresetEditorWindow, SavingOverALinkOutOfTheUserFolderChangesNothingOutsi
     {
         saveAs (c.name);
         EXPECT_TRUE (showsText ("Preset not saved")) << c.name;
-        EXPECT_TRUE (showsText ("We couldn't save your preset. Please try again.")) << c.name;
+        EXPECT_TRUE (showsText ("This name is a link that leads out of the User folder. Please choose another name."))
+            << c.name;
+        if (&c == cases)
+        {
+            auto file = snapshotFolder().getChildFile ("preset-save-link-refused.png");
+            file.deleteFile();
+            if (auto stream = file.createOutputStream())
+                juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds()),
+                                                           *stream);
+        }
         answer ("OK");
 
         EXPECT_TRUE (userFile (juce::String (c.name) + ".zuv").isSymbolicLink()) << c.name;
@@ -625,14 +662,6 @@ TEST_F (PresetEditorWindow, LoadingKeepsTheBypassAndStepsInNaturalOrder)
     editor->cachedSlotKeys[editor->activeSlotIndex] = "User/Not There";
     editor->stepPreset (+1);
     EXPECT_EQ (activeKey(), presetsInMenuOrder (editor->presetList).at (1).key);
-}
-
-//==============================================================================
-juce::File snapshotFolder()
-{
-    const auto folder = juce::File (TALVE_GALLERY_DIR);
-    folder.createDirectory();
-    return folder;
 }
 
 TEST_F (PresetEditorWindow, MenuOpensOnAClickOnTheNameAndLoadsTheClickedRow)

@@ -5,15 +5,17 @@
 #include <juce_core/juce_core.h>
 
 // A stand-in for xdg-open, first on PATH while it lives, that appends its argument
-// count and its arguments to a record, one per line.
+// count and its arguments to a record, one per line, then stays for secondsToStay
+// as a browser it started in the foreground would.
 struct FakeXdgOpen
 {
-    FakeXdgOpen()
+    explicit FakeXdgOpen (int secondsToStay = 0)
     {
         auto script = folder / "bin/xdg-open";
         script.getParentDirectory().createDirectory();
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> \"" + record.getFullPathName() + "\"\n", false,
-                                false, "\n");
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> \"" + record.getFullPathName() + "\"\nsleep "
+                                    + juce::String (secondsToStay) + "\n",
+                                false, false, "\n");
         script.setExecutePermission (true);
 
         previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});

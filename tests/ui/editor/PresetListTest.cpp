@@ -64,15 +64,17 @@ std::vector<juce::String> describe (const std::vector<Row>& rows)
 //==============================================================================
 struct NameCase
 {
-    const char* typed;
-    const char* saved; // empty: refused
+    juce::String typed;
+    juce::String saved; // empty: refused
 };
 
 TEST (PresetNameCleaning, CleansOrRefusesTypedNames)
 {
     const juce::String seventy = juce::String::repeatedString ("abcdefghij", 7);
-    const juce::String cutWithSpace = juce::String::repeatedString ("a", 63) + " bcdef";
-    const juce::String dotAt64 = juce::String::repeatedString ("a", 63) + ".bcdef";
+    const juce::String emoji (juce::CharPointer_UTF8 ("\xf0\x9f\x94\xa5")); // four bytes in UTF-8
+    const juce::String eAcute (juce::CharPointer_UTF8 ("\xc3\xa9"));        // two bytes
+    const auto emojis = [&] (int count)
+    { return juce::String::repeatedString (emoji, count); };
 
     const NameCase cases[] = {
         { "  My/Lead.ZUV  ", "My Lead" },
@@ -106,14 +108,23 @@ TEST (PresetNameCleaning, CleansOrRefusesTypedNames)
         { "Lead.ZUV.zuv", "" },
         { "Lead.zuvx", "Lead.zuvx" },
         { "~Home", "~Home" },
+        // At most 64 characters; trailing dots are not trimmed after the cut.
+        { seventy, seventy.substring (0, 64) },
+        { juce::String::repeatedString ("a", 63) + " bcdef", juce::String::repeatedString ("a", 63) },
+        { juce::String::repeatedString ("a", 63) + ".bcdef", juce::String::repeatedString ("a", 63) + "." },
+        // The file name (name and ".zuv") fits the file system's 255 bytes.
+        { emojis (40), emojis (40) },
+        { emojis (62), emojis (62) },
+        { emojis (64), emojis (62) },
+        { "a" + emojis (63), "a" + emojis (62) },
+        { "ab" + emojis (62), "ab" + emojis (62) },
+        { emojis (62) + eAcute + "a", emojis (62) + eAcute + "a" }, // 255 bytes with ".zuv"
+        { emojis (62) + eAcute + eAcute, emojis (62) + eAcute },
+        { emojis (62) + " " + emoji, emojis (62) }, // trailing space trimmed after the cut
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (cleanPresetName (c.typed), juce::String (c.saved)) << "typed: " << c.typed;
-
-    EXPECT_EQ (cleanPresetName (seventy), seventy.substring (0, 64));
-    EXPECT_EQ (cleanPresetName (cutWithSpace), juce::String::repeatedString ("a", 63));
-    EXPECT_EQ (cleanPresetName (dotAt64), juce::String::repeatedString ("a", 63) + "."); // not trimmed after the cut
+        EXPECT_EQ (cleanPresetName (c.typed), c.saved) << "typed: " << c.typed;
 }
 
 TEST (PresetNameCleaning, ProposesTheCurrentPresetsName)
@@ -602,7 +613,8 @@ TEST (PresetSaveFailure, EachStatusHasItsDialog)
         { 5, "Preset not saved", tryAgain },
         { 6, "Preset not saved", tryAgain },
         { 7, "Save Failed", tryAgain },
-        { 8, "Save Failed", {} },
+        { 8, "Preset not saved", "This name is a link that leads out of the User folder. Please choose another name." },
+        { 9, "Save Failed", {} },
         { -1, "Save Failed", {} },
     };
 

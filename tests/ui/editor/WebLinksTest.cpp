@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -32,6 +36,45 @@ int zombieChildren()
     }
     return count;
 }
+
+// Pages of the process's memory that writing to takes a fault for, as the audio thread
+// would after a fork marked them copy-on-write. Written from a thread of its own.
+struct TouchedMemory
+{
+    static constexpr size_t pages = 16384;
+    const size_t pageSize = (size_t) sysconf (_SC_PAGESIZE);
+    const size_t bytes = pages * pageSize;
+    void* data = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+    TouchedMemory()
+    {
+        if (data == MAP_FAILED)
+            return;
+        madvise (data, bytes, MADV_NOHUGEPAGE); // one fault per small page, whatever the system's default
+        std::memset (data, 1, bytes);
+    }
+
+    ~TouchedMemory()
+    {
+        if (data != MAP_FAILED)
+            munmap (data, bytes);
+    }
+
+    long faultsWritingEveryPage()
+    {
+        long faults = -1;
+        std::thread writer ([&]
+                            {
+                                rusage before {}, after {};
+                                getrusage (RUSAGE_THREAD, &before);
+                                for (size_t i = 0; i < bytes; i += pageSize)
+                                    static_cast<volatile char*> (data)[i] = 2;
+                                getrusage (RUSAGE_THREAD, &after);
+                                faults = after.ru_minflt - before.ru_minflt; });
+        writer.join();
+        return faults;
+    }
+};
 
 TEST (WebLinks, AddressesUseTheConfiguredHost)
 {
@@ -65,6 +108,34 @@ TEST (WebLinks, LeavesNoFinishedLauncherBehind)
 
     // The launcher has run and ended; a second later nothing of it waits to be reaped.
     juce::Thread::sleep (1000);
+    EXPECT_EQ (zombieChildren(), 0);
+}
+
+// Starting the launcher copies nothing of the host: its memory stays as it was for every
+// thread, the audio thread included, which a fork would have made copy-on-write.
+TEST (WebLinks, LaunchingLeavesTheHostsMemoryAlone)
+{
+    FakeXdgOpen fake;
+    TouchedMemory memory;
+    ASSERT_NE (memory.data, MAP_FAILED);
+    ASSERT_LT (memory.faultsWritingEveryPage(), (long) TouchedMemory::pages / 100) << "the memory was touched";
+
+    ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::productAddress()));
+    ASSERT_EQ (fake.waitForLines (2).size(), 2);
+
+    EXPECT_LT (memory.faultsWritingEveryPage(), (long) TouchedMemory::pages / 100);
+}
+
+// A browser that stays open does not hold the caller, and is reaped once it ends.
+TEST (WebLinks, ReturnsWhileTheLauncherRunsAndReapsItAfterwards)
+{
+    FakeXdgOpen fake (2);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (zuvWebLinks::openInBrowser (zuvWebLinks::manualAddress()));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+
+    ASSERT_EQ (fake.waitForLines (2).size(), 2);
+    juce::Thread::sleep (3000);
     EXPECT_EQ (zombieChildren(), 0);
 }
 

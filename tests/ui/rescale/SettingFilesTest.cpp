@@ -99,10 +99,12 @@ TEST_F (SettingFiles, OddFilesAtTheSettingsPathsNeitherHoldTheEditorNorGetReplac
 }
 
 // A settings file kept elsewhere (a dotfiles folder) and linked into place stays linked;
-// the file it points to gets the new value and keeps its permissions.
-TEST_F (SettingFiles, WritesThroughALinkKeepingTheTargetsPermissions)
+// the file it points to gets the new value and keeps its permissions. A file the user
+// made read-only, linked or not, is left as it is (the value then lives in memory),
+// judged by its mode, so even a process running as root leaves it.
+TEST_F (SettingFiles, WritesThroughALinkAndLeavesAReadOnlyFileAsItIs)
 {
-    struct Case
+    struct Setting
     {
         const char* name;
         std::function<juce::File (const SettingFiles&)> path;
@@ -111,7 +113,7 @@ TEST_F (SettingFiles, WritesThroughALinkKeepingTheTargetsPermissions)
         std::function<bool (const juce::File&)> holdsNewValue;
     };
 
-    const Case cases[] = {
+    const Setting settings[] = {
         { "shortcut setting", [] (const SettingFiles& f)
           { return f.shortcutFile(); },
           "1\n",
@@ -119,6 +121,7 @@ TEST_F (SettingFiles, WritesThroughALinkKeepingTheTargetsPermissions)
           {
               auto processor = editorTest::makeProcessor();
               zuvUiShortcuts::setShortcutsEnabled (*processor, false);
+              EXPECT_EQ (processor->uiShortcutsEnabled.load(), 2) << "the setting holds in memory";
           },
           [] (const juce::File& target)
           { return zuvUiShortcuts::readSettingFile (target) == 2; } },
@@ -131,24 +134,51 @@ TEST_F (SettingFiles, WritesThroughALinkKeepingTheTargetsPermissions)
           { return target.loadFileAsString().contains ("val=\"150\""); } },
     };
 
-    for (const auto& c : cases)
+    struct Placement
     {
-        SCOPED_TRACE (c.name);
-        const auto link = c.path (*this);
-        const auto target = home / (juce::String ("dotfiles/") + c.name + "/" + link.getFileName());
-        writeText (target, c.oldText);
-        ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
-        link.getParentDirectory().createDirectory();
-        ASSERT_TRUE (target.createSymbolicLink (link, true));
+        const char* name;
+        bool linked;
+        int mode;
+        bool written;
+    };
 
-        c.write();
+    const Placement placements[] = {
+        { "linked, writable", true, 0600, true },
+        { "read-only", false, 0444, false },
+        { "read-only for its owner", false, 0464, false },
+        { "linked, read-only", true, 0444, false },
+    };
 
-        EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";
-        EXPECT_EQ (link.getLinkedTarget(), target);
-        EXPECT_TRUE (c.holdsNewValue (target)) << target.loadFileAsString();
-        EXPECT_EQ (permissionsOf (target), 0600);
-        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
-            << "no temporary file is left beside the target";
+    for (const auto& setting : settings)
+    {
+        for (const auto& placement : placements)
+        {
+            SCOPED_TRACE (juce::String (setting.name) + ", " + placement.name);
+            const auto path = setting.path (*this);
+            path.getParentDirectory().deleteRecursively();
+            (home / "dotfiles").deleteRecursively();
+
+            const auto target = placement.linked ? home / (juce::String ("dotfiles/") + path.getFileName()) : path;
+            writeText (target, setting.oldText);
+            ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), (mode_t) placement.mode), 0);
+            if (placement.linked)
+            {
+                path.getParentDirectory().createDirectory();
+                ASSERT_TRUE (target.createSymbolicLink (path, true));
+            }
+
+            setting.write();
+
+            EXPECT_EQ (path.isSymbolicLink(), placement.linked) << "a link stays a link";
+            EXPECT_EQ (setting.holdsNewValue (target), placement.written) << target.loadFileAsString();
+            if (! placement.written)
+            {
+                EXPECT_EQ (target.loadFileAsString(), juce::String (setting.oldText));
+            }
+            EXPECT_EQ (permissionsOf (target), placement.mode);
+            EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1)
+                << "no temporary file is left beside the target";
+        }
     }
 }
 } // namespace
