@@ -82,9 +82,17 @@ public:
             {
                 windowId = run ({ "xdotool", "search", "--onlyvisible", "--name", "^TALVE$" })
                                .upToFirstOccurrenceOf ("\n", false, false);
-                return windowId.isNotEmpty();
+                return windowId.isNotEmpty() && holdsTheEditor();
             },
             20000);
+    }
+
+    // A busy machine can show the window for a while at its first small size, before the
+    // editor is in it: no editor is smaller than its 75 % size.
+    bool holdsTheEditor() const
+    {
+        const auto g = geometry();
+        return g.width >= designWidth * 3 / 4 && g.height >= designHeight * 3 / 4;
     }
 
     WindowGeometry geometry() const
