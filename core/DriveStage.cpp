@@ -323,12 +323,14 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
             shaping = shapingFor (driveRamp.getNextValue());
 
         const auto x = talve::dsp::toDouble (FloatPair::load (left + i, right + i));
-        const auto t = talve::dsp::toFloat (pre.process (mid.process (shelf.process (x, shelf90), peak1k5), pre5k));
+        const auto toned = pre.process (mid.process (shelf.process (x, shelf90), peak1k5), pre5k);
+        const auto t = talve::dsp::toFloat (toned);
 
-        const auto td = talve::dsp::toDouble (t);
-        inOffsetStage = inOffsetStage + inOffsetCoefficient * (td - inOffsetStage);
+        // Both slow estimates are taken as they stood a sample before, which keeps their
+        // updates off the path from input to output.
+        const auto centred = talve::dsp::toFloat (toned - inOffset);
+        inOffsetStage = inOffsetStage + inOffsetCoefficient * (toned - inOffsetStage);
         inOffset = inOffset + inOffsetCoefficient * (inOffsetStage - inOffset);
-        const auto centred = talve::dsp::toFloat (td - inOffset);
 
         const auto limit = FloatPair::broadcast (shaping.slewLimit);
         const auto down = slew - limit;
@@ -336,9 +338,9 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
         slew = limited + anchorGain * lag;
         lag = lag + anchorCoefficient * ((centred - limited) - lag);
 
+        const auto shaped = slew - offset;
         offsetStage = offsetStage + offsetCoefficient * ((slew - centred) - offsetStage);
         offset = offset + offsetCoefficient * (offsetStage - offset);
-        const auto shaped = slew - offset;
 
         // tanh of q on the rising half, of 0.7 q on the other: one tanh of the chosen argument.
         const auto q = shaping.saturation * shaped;
@@ -379,14 +381,15 @@ forcedinline float DriveStage::processTalve (int channel, float x, const Shaping
 forcedinline float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
 {
     const auto shelved = shelf90Filters.process (channel, x, shelf90Coefficients);
-    const auto t = (float) pre5kFilters.process (channel, peak1k5Filters.process (channel, shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto toned = pre5kFilters.process (channel, peak1k5Filters.process (channel, shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto t = (float) toned;
     const auto c = (size_t) channel;
 
     auto& inStage = inputOffsetStage[c];
     auto& inOffset = inputOffset[c];
-    inStage = inStage + inputOffsetCoefficient * ((double) t - inStage);
+    const auto centred = (float) (toned - inOffset);
+    inStage = inStage + inputOffsetCoefficient * (toned - inStage);
     inOffset = inOffset + inputOffsetCoefficient * (inStage - inOffset);
-    const auto centred = (float) ((double) t - inOffset);
 
     auto& slew = slewState[c];
     auto& lag = slewLag[c];
@@ -396,9 +399,9 @@ forcedinline float DriveStage::processTalvene (int channel, float x, const Shapi
 
     auto& offsetStage = slewOffsetStage[c];
     auto& offset = slewOffset[c];
+    const auto shaped = slew - offset;
     offsetStage = offsetStage + slewOffsetCoefficient * ((slew - centred) - offsetStage);
     offset = offset + slewOffsetCoefficient * (offsetStage - offset);
-    const auto shaped = slew - offset;
 
     const auto q = s.saturation * shaped;
     const auto w = shaped > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);

@@ -364,15 +364,15 @@ private:
     {
         const auto s = shapeFor (drive);
         const auto t = pre5k (peak1k5 (shelf90 (x)));
+        const auto centred = t - inputMean[1]; // both means as they stood a sample before
         inputMean[0] += inputPole * (t - inputMean[0]);
         inputMean[1] += inputPole * (inputMean[0] - inputMean[1]);
-        const auto centred = t - inputMean[1];
         const auto limited = centred < slew - s.slew ? slew - s.slew : juce::jmin (centred, slew + s.slew);
         slew = limited + 0.25 * anchor * lag;
         lag += anchor * ((centred - limited) - lag);
+        const auto shaped = slew - slowLag[1];
         slowLag[0] += offsetPole * ((slew - centred) - slowLag[0]);
         slowLag[1] += offsetPole * (slowLag[0] - slowLag[1]);
-        const auto shaped = slew - slowLag[1];
         const auto q = s.saturation * shaped;
         const auto w = shaped > 0 ? std::tanh (q) : std::tanh (0.7 * q);
         const auto z = w * s.compensation * s.blend + t * (1 - s.blend);

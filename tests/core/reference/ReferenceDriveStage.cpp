@@ -235,11 +235,12 @@ float ReferenceDriveStage::processTalvene (int channel, float x, const Shaping& 
 {
     const auto c = (size_t) channel;
     const auto shelved = shelf90Filters[c].process (x, shelf90Coefficients);
-    const auto t = (float) pre5kFilters[c].process (peak1k5Filters[c].process (shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto toned = pre5kFilters[c].process (peak1k5Filters[c].process (shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto t = (float) toned;
 
-    inputOffsetStage[c] = inputOffsetStage[c] + inputOffsetCoefficient * ((double) t - inputOffsetStage[c]);
+    const auto centred = (float) (toned - inputOffset[c]);
+    inputOffsetStage[c] = inputOffsetStage[c] + inputOffsetCoefficient * (toned - inputOffsetStage[c]);
     inputOffset[c] = inputOffset[c] + inputOffsetCoefficient * (inputOffsetStage[c] - inputOffset[c]);
-    const auto centred = (float) ((double) t - inputOffset[c]);
 
     auto& slew = slewState[c];
     auto& lag = slewLag[c];
@@ -247,9 +248,9 @@ float ReferenceDriveStage::processTalvene (int channel, float x, const Shaping& 
     slew = limited + slewAnchorGain * lag;
     lag = lag + slewAnchorCoefficient * ((centred - limited) - lag);
 
+    const auto shaped = slew - slewOffset[c];
     slewOffsetStage[c] = slewOffsetStage[c] + slewOffsetCoefficient * ((slew - centred) - slewOffsetStage[c]);
     slewOffset[c] = slewOffset[c] + slewOffsetCoefficient * (slewOffsetStage[c] - slewOffset[c]);
-    const auto shaped = slew - slewOffset[c];
 
     const auto q = s.saturation * shaped;
     const auto w = shaped > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
