@@ -16,6 +16,12 @@ float limitedDrive (float d) noexcept
 
 double dbToGain (double db) noexcept { return juce::Decibels::decibelsToGain (db); }
 
+// The coefficient a of a one-pole low-pass y += a (x - y) with its corner at hz.
+double onePoleCoefficient (double hz, double rate) noexcept
+{
+    return 1.0 - std::exp (-juce::MathConstants<double>::twoPi * hz / rate);
+}
+
 template <typename... Filters>
 void resetAll (Filters&... filters)
 {
@@ -59,8 +65,10 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& newSpec)
     peak1k5Coefficients = BiquadCoefficients::fromDesign (Designs::makePeakFilter (sampleRate, designFrequency (1500.0), 0.707, dbToGain (2.0)));
     assignToneCoefficients (d / 10.0f);
     dcBlockerCoefficient = DcBlocker::coefficientFor (dcBlockerHz, sampleRate);
-    slewAnchorCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * slewAnchorHz / sampleRate));
+    slewAnchorCoefficient = (float) onePoleCoefficient (slewAnchorHz, sampleRate);
     slewAnchorGain = 0.25f * slewAnchorCoefficient;
+    inputOffsetCoefficient = onePoleCoefficient (inputOffsetHz, sampleRate);
+    slewOffsetCoefficient = (float) onePoleCoefficient (slewOffsetHz, sampleRate);
 
     trimTalvene = 1.0592537f;
     trimTalve = 0.5623413f;
@@ -146,6 +154,8 @@ void DriveStage::resetTalveneFilters()
     resetAll (post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters, talveneDcBlockers);
     std::fill (slewState.begin(), slewState.end(), 0.0f);
     std::fill (slewLag.begin(), slewLag.end(), 0.0f);
+    inputOffset = inputOffsetStage = {};
+    slewOffset = slewOffsetStage = {};
 }
 
 //==============================================================================
@@ -297,8 +307,14 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
     auto dc = talveneDcBlockers.loadPair();
     auto slew = FloatPair::of (slewState[0], slewState[1]);
     auto lag = FloatPair::of (slewLag[0], slewLag[1]);
+    auto inOffsetStage = DoublePair::load (inputOffsetStage.data());
+    auto inOffset = DoublePair::load (inputOffset.data());
+    auto offsetStage = FloatPair::of (slewOffsetStage[0], slewOffsetStage[1]);
+    auto offset = FloatPair::of (slewOffset[0], slewOffset[1]);
     const auto anchorCoefficient = FloatPair::broadcast (slewAnchorCoefficient);
     const auto anchorGain = FloatPair::broadcast (slewAnchorGain);
+    const auto inOffsetCoefficient = DoublePair::broadcast (inputOffsetCoefficient);
+    const auto offsetCoefficient = FloatPair::broadcast (slewOffsetCoefficient);
     const auto zero = FloatPair::broadcast (0.0f);
 
     for (int i = 0; i < numSamples; ++i)
@@ -307,17 +323,28 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
             shaping = shapingFor (driveRamp.getNextValue());
 
         const auto x = talve::dsp::toDouble (FloatPair::load (left + i, right + i));
-        const auto t = talve::dsp::toFloat (pre.process (mid.process (shelf.process (x, shelf90), peak1k5), pre5k));
+        const auto toned = pre.process (mid.process (shelf.process (x, shelf90), peak1k5), pre5k);
+        const auto t = talve::dsp::toFloat (toned);
+
+        // Both slow estimates are taken as they stood a sample before, which keeps their
+        // updates off the path from input to output.
+        const auto centred = talve::dsp::toFloat (toned - inOffset);
+        inOffsetStage = inOffsetStage + inOffsetCoefficient * (toned - inOffsetStage);
+        inOffset = inOffset + inOffsetCoefficient * (inOffsetStage - inOffset);
 
         const auto limit = FloatPair::broadcast (shaping.slewLimit);
         const auto down = slew - limit;
-        const auto limited = talve::dsp::select (talve::dsp::lessThan (t, down), down, talve::dsp::jmin (t, slew + limit));
+        const auto limited = talve::dsp::select (talve::dsp::lessThan (centred, down), down, talve::dsp::jmin (centred, slew + limit));
         slew = limited + anchorGain * lag;
-        lag = lag + anchorCoefficient * ((t - limited) - lag);
+        lag = lag + anchorCoefficient * ((centred - limited) - lag);
+
+        const auto shaped = slew - offset;
+        offsetStage = offsetStage + offsetCoefficient * ((slew - centred) - offsetStage);
+        offset = offset + offsetCoefficient * (offsetStage - offset);
 
         // tanh of q on the rising half, of 0.7 q on the other: one tanh of the chosen argument.
-        const auto q = shaping.saturation * slew;
-        const auto w = talve::dsp::fastTanh (talve::dsp::select (talve::dsp::lessThan (zero, slew), q, 0.7f * q));
+        const auto q = shaping.saturation * shaped;
+        const auto w = talve::dsp::fastTanh (talve::dsp::select (talve::dsp::lessThan (zero, shaped), q, 0.7f * q));
         const auto z = w * shaping.compensation * shaping.blend + t * (1.0f - shaping.blend);
         const auto y = talve::dsp::toFloat (post.process (talve::dsp::toDouble (z), post5k)) * trimTalvene;
         talve::dsp::toFloat (dc.process (talve::dsp::toDouble (y), dcR)).store (left + i, right + i);
@@ -330,6 +357,10 @@ void DriveStage::processTalvenePair (float* left, float* right, int numSamples, 
     talveneDcBlockers.storePair (dc);
     slewState = { slew.left(), slew.right() };
     slewLag = { lag.left(), lag.right() };
+    inOffsetStage.store (inputOffsetStage.data());
+    inOffset.store (inputOffset.data());
+    slewOffsetStage = { offsetStage.left(), offsetStage.right() };
+    slewOffset = { offset.left(), offset.right() };
 }
 
 float DriveStage::processVoicing (int which, int channel, float x, const Shaping& s) noexcept
@@ -350,16 +381,30 @@ forcedinline float DriveStage::processTalve (int channel, float x, const Shaping
 forcedinline float DriveStage::processTalvene (int channel, float x, const Shaping& s) noexcept
 {
     const auto shelved = shelf90Filters.process (channel, x, shelf90Coefficients);
-    const auto t = (float) pre5kFilters.process (channel, peak1k5Filters.process (channel, shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto toned = pre5kFilters.process (channel, peak1k5Filters.process (channel, shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto t = (float) toned;
+    const auto c = (size_t) channel;
 
-    auto& slew = slewState[(size_t) channel];
-    auto& lag = slewLag[(size_t) channel];
-    const auto limited = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
+    auto& inStage = inputOffsetStage[c];
+    auto& inOffset = inputOffset[c];
+    const auto centred = (float) (toned - inOffset);
+    inStage = inStage + inputOffsetCoefficient * (toned - inStage);
+    inOffset = inOffset + inputOffsetCoefficient * (inStage - inOffset);
+
+    auto& slew = slewState[c];
+    auto& lag = slewLag[c];
+    const auto limited = centred < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (centred, slew + s.slewLimit);
     slew = limited + slewAnchorGain * lag;
-    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
+    lag = lag + slewAnchorCoefficient * ((centred - limited) - lag);
 
-    const auto q = s.saturation * slew;
-    const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
+    auto& offsetStage = slewOffsetStage[c];
+    auto& offset = slewOffset[c];
+    const auto shaped = slew - offset;
+    offsetStage = offsetStage + slewOffsetCoefficient * ((slew - centred) - offsetStage);
+    offset = offset + slewOffsetCoefficient * (offsetStage - offset);
+
+    const auto q = s.saturation * shaped;
+    const auto w = shaped > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
     const auto z = w * s.compensation * s.blend + t * (1.0f - s.blend);
     const auto y = (float) post5kFilters.process (channel, z, post5kCoefficients) * trimTalvene;
     return (float) talveneDcBlockers.process (channel, y, dcBlockerCoefficient);

@@ -42,6 +42,22 @@ public:
     // (time constant about 30 ms). Symmetric material has no mean lag and barely moves.
     static constexpr double slewAnchorHz = 10.0;
 
+    // An offset in the input (a synth pulse's mean) would park the slew limiter and
+    // the shaper on one side of zero, where a pulse is flattened away. Its estimate,
+    // the input through two one-pole low-passes at this corner, is taken off the
+    // limiter's input; taking a second-order low-pass off the signal leaves the band
+    // above 50 Hz in place to within (corner / frequency) squared.
+    static constexpr double inputOffsetHz = 2.0;
+
+    // The slew limiter integrates the sign of its input's steps: a naive square whose
+    // edges fall a sample early or late, now and then, walks its offset by a step each
+    // time, faster than the anchor can pull it back, and the shaper's output dips
+    // whenever the offset nears the width of the limiter's triangle. The shaper is
+    // therefore fed the limited signal less its slow lag behind the input, the lag
+    // through two one-pole low-passes at this corner: the wandering offset goes, the
+    // fast lag that gives the voicing its slew sound stays.
+    static constexpr double slewOffsetHz = 80.0;
+
     static constexpr int maxChannels = 2;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -92,6 +108,8 @@ private:
     juce::SmoothedValue<float> voicingCrossfade;
     std::array<float, maxChannels> slewState {};
     std::array<float, maxChannels> slewLag {}; // running mean of the input minus the limited state
+    std::array<double, maxChannels> inputOffset {}, inputOffsetStage {}; // the input's slow mean, second and first pole
+    std::array<float, maxChannels> slewOffset {}, slewOffsetStage {};    // the state's slow lag behind its input
 
     BiquadCoefficients hp15Coefficients, peak45Coefficients;
     Filter hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
@@ -99,6 +117,8 @@ private:
     talve::dsp::StereoDcBlocker talveDcBlockers, talveneDcBlockers;
     double dcBlockerCoefficient = 1.0;
     float slewAnchorCoefficient = 0.0f, slewAnchorGain = 0.0f;
+    double inputOffsetCoefficient = 0.0;
+    float slewOffsetCoefficient = 0.0f;
 
     float lastToneDrive = -1000.0f;
     float trimTalvene = 1.0f;

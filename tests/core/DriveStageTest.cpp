@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -239,6 +241,8 @@ public:
         setToneFilters (startDrive);
         dcR = std::exp (-2.0 * juce::MathConstants<double>::pi * DriveStage::dcBlockerHz / rate);
         anchor = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * DriveStage::slewAnchorHz / rate);
+        inputPole = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * DriveStage::inputOffsetHz / rate);
+        offsetPole = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * DriveStage::slewOffsetHz / rate);
     }
 
     // One call of the stage: a block of samples with the drive moving to `newTarget`.
@@ -360,11 +364,17 @@ private:
     {
         const auto s = shapeFor (drive);
         const auto t = pre5k (peak1k5 (shelf90 (x)));
-        const auto limited = t < slew - s.slew ? slew - s.slew : juce::jmin (t, slew + s.slew);
+        const auto centred = t - inputMean[1]; // both means as they stood a sample before
+        inputMean[0] += inputPole * (t - inputMean[0]);
+        inputMean[1] += inputPole * (inputMean[0] - inputMean[1]);
+        const auto limited = centred < slew - s.slew ? slew - s.slew : juce::jmin (centred, slew + s.slew);
         slew = limited + 0.25 * anchor * lag;
-        lag += anchor * ((t - limited) - lag);
-        const auto q = s.saturation * slew;
-        const auto w = slew > 0 ? std::tanh (q) : std::tanh (0.7 * q);
+        lag += anchor * ((centred - limited) - lag);
+        const auto shaped = slew - slowLag[1];
+        slowLag[0] += offsetPole * ((slew - centred) - slowLag[0]);
+        slowLag[1] += offsetPole * (slowLag[0] - slowLag[1]);
+        const auto q = s.saturation * shaped;
+        const auto w = shaped > 0 ? std::tanh (q) : std::tanh (0.7 * q);
         const auto z = w * s.compensation * s.blend + t * (1 - s.blend);
         const auto y = post5k (z) * std::pow (10.0, 0.5 / 20.0);
         return block (y);
@@ -383,6 +393,7 @@ private:
     double drive, target, step = 0, toneDrive = -1000;
     Section hp15, peak45, shelf90, peak1k5, pre5k, post5k;
     double slew = 0, lag = 0, anchor = 0, dcR = 1, dcX1 = 0, dcY1 = 0;
+    double inputPole = 0, offsetPole = 0, inputMean[2] {}, slowLag[2] {};
 };
 
 // Both voicings at several drives, reached by a drive move after preparation,
@@ -618,5 +629,116 @@ TEST (DriveStage, TalveneForgetsAOneSampleGlitch)
         for (size_t i = 0; i < a.size(); ++i)
             difference.push_back (b[i] - a[i]);
         EXPECT_LT (db (rms (difference, from) / rms (a, from)), -40.0) << hz << " Hz";
+    }
+}
+
+//==============================================================================
+namespace
+{
+// "TALVENE" at a drive, channel 0 of `seconds` of the input.
+std::vector<float> renderTalvene (double rate, int drive, double seconds, const std::function<float (int)>& input)
+{
+    StageRunner r (rate, drive, 1);
+    return r.run ((int) (seconds * rate), input);
+}
+
+// The level in dB from `from` seconds to the end.
+double levelDb (const std::vector<float>& out, double rate, double from)
+{
+    return db (rms (out, (size_t) (from * rate)));
+}
+
+// The spread in dB of the levels of 10 ms windows from `from` seconds on.
+double windowSwingDb (const std::vector<float>& out, double rate, double from)
+{
+    const auto window = (size_t) (0.01 * rate);
+    double lowest = 1000.0, highest = -1000.0;
+    for (auto start = (size_t) (from * rate); start + window <= out.size(); start += window)
+    {
+        double sum = 0.0;
+        for (auto i = start; i < start + window; ++i)
+            sum += (double) out[i] * out[i];
+        const auto level = 10.0 * std::log10 (sum / (double) window + 1e-30);
+        lowest = juce::jmin (lowest, level);
+        highest = juce::jmax (highest, level);
+    }
+    return highest - lowest;
+}
+} // namespace
+
+// A synth pulse sits off zero by its mean (a 10 % pulse between -0.5 and +0.5 has a
+// mean of -0.4). That offset must not park the slew limiter and the shaper on one
+// side, where the pulse is flattened away: every pulse sounds as loud as the same
+// pulse with its mean taken off.
+TEST (DriveStage, TalvenePlaysPulsesWithAnOffsetAsWithout)
+{
+    struct Levels
+    {
+        float high, low;
+    };
+    const Levels offsets[] = { { 0.5f, -0.5f }, { 1.0f, 0.0f }, { 0.0f, -1.0f } };
+    const double hz = 82.4, seconds = 2.0, from = 1.5;
+
+    for (double rate : { 44100.0, 48000.0 })
+        for (float width : { 0.05f, 0.1f, 0.25f, 0.5f })
+            for (int drive : { 5, 8, 10 })
+            {
+                auto pulse = [&] (float high, float low)
+                {
+                    return [=] (int i) { return std::fmod (hz * i / rate, 1.0) < width ? high : low; };
+                };
+                const auto centred = levelDb (renderTalvene (rate, drive, seconds, pulse (1.0f - width, -width)), rate, from);
+
+                for (const auto& o : offsets)
+                {
+                    const auto level = levelDb (renderTalvene (rate, drive, seconds, pulse (o.high, o.low)), rate, from);
+                    EXPECT_NEAR (level, centred, 1.0) << rate << " Hz, width " << width << ", drive " << drive << ", pulse "
+                                                      << o.low << " to " << o.high;
+                }
+            }
+}
+
+// Steady naive squares at high drive: each keeps a steady level (about 1 dB between
+// 10 ms windows at most) near its level at drive 5, whether its edges fall on whole samples (phase from the sample count) or
+// wander by a sample now and then (phase from single-precision time, as a naive
+// oscillator computes it).
+TEST (DriveStage, TalveneHoldsSteadyNaiveSquaresSteady)
+{
+    struct Note
+    {
+        double hz;
+        float amplitude;
+        double rate;
+        bool wandering;
+    };
+    const Note notes[] = {
+        { 1500.0, 0.2f, 44100.0, false }, { 1000.0, 0.3f, 48000.0, false }, { 1500.0, 0.2f, 48000.0, false },
+        { 988.0, 0.3f, 44100.0, false },  { 2000.0, 0.2f, 44100.0, false }, { 440.0, 0.5f, 44100.0, false },
+        { 1000.0, 0.3f, 48000.0, true },  { 1500.0, 0.2f, 48000.0, true },  { 1500.0, 0.2f, 44100.0, true },
+        { 1500.0, 0.5f, 44100.0, true },  { 700.0, 0.2f, 44100.0, true },   { 988.0, 0.3f, 44100.0, true },
+    };
+    const double seconds = 3.0, from = 1.0;
+
+    for (const auto& n : notes)
+    {
+        const auto square = [n] (int i)
+        {
+            if (n.wandering)
+            {
+                const auto t = (float) i / (float) n.rate;
+                return std::sin (juce::MathConstants<float>::twoPi * (float) n.hz * t) >= 0.0f ? n.amplitude : -n.amplitude;
+            }
+            return std::fmod (n.hz * i / n.rate, 1.0) < 0.5 ? n.amplitude : -n.amplitude;
+        };
+        const auto atFive = levelDb (renderTalvene (n.rate, 5, seconds, square), n.rate, from);
+
+        for (int drive : { 8, 10 })
+        {
+            const auto out = renderTalvene (n.rate, drive, seconds, square);
+            const auto what = std::to_string (n.hz) + " Hz at " + std::to_string (n.amplitude) + ", " + std::to_string (n.rate)
+                              + (n.wandering ? " Hz, wandering edges" : " Hz, whole-sample edges") + ", drive " + std::to_string (drive);
+            EXPECT_GT (levelDb (out, n.rate, from), atFive - 3.0) << what;
+            EXPECT_LT (windowSwingDb (out, n.rate, from), 1.25) << what; // "TALVE" holds 0.0 dB here
+        }
     }
 }

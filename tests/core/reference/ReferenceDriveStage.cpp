@@ -61,6 +61,8 @@ void ReferenceDriveStage::prepare (const juce::dsp::ProcessSpec& newSpec)
     dcBlockerCoefficient = DcBlocker::coefficientFor (dcBlockerHz, sampleRate);
     slewAnchorCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * slewAnchorHz / sampleRate));
     slewAnchorGain = 0.25f * slewAnchorCoefficient;
+    inputOffsetCoefficient = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * inputOffsetHz / sampleRate);
+    slewOffsetCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * slewOffsetHz / sampleRate));
 
     trimTalvene = 1.0592537f;
     trimTalve = 0.5623413f;
@@ -128,6 +130,8 @@ void ReferenceDriveStage::resetTalveneFilters()
     resetAll (pre5kFilters);
     std::fill (slewState.begin(), slewState.end(), 0.0f);
     std::fill (slewLag.begin(), slewLag.end(), 0.0f);
+    inputOffset = inputOffsetStage = {};
+    slewOffset = slewOffsetStage = {};
     resetAll (talveneDcBlockers);
 }
 
@@ -231,16 +235,25 @@ float ReferenceDriveStage::processTalvene (int channel, float x, const Shaping& 
 {
     const auto c = (size_t) channel;
     const auto shelved = shelf90Filters[c].process (x, shelf90Coefficients);
-    const auto t = (float) pre5kFilters[c].process (peak1k5Filters[c].process (shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto toned = pre5kFilters[c].process (peak1k5Filters[c].process (shelved, peak1k5Coefficients), pre5kCoefficients);
+    const auto t = (float) toned;
+
+    const auto centred = (float) (toned - inputOffset[c]);
+    inputOffsetStage[c] = inputOffsetStage[c] + inputOffsetCoefficient * (toned - inputOffsetStage[c]);
+    inputOffset[c] = inputOffset[c] + inputOffsetCoefficient * (inputOffsetStage[c] - inputOffset[c]);
 
     auto& slew = slewState[c];
     auto& lag = slewLag[c];
-    const auto limited = t < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (t, slew + s.slewLimit);
+    const auto limited = centred < slew - s.slewLimit ? slew - s.slewLimit : juce::jmin (centred, slew + s.slewLimit);
     slew = limited + slewAnchorGain * lag;
-    lag = lag + slewAnchorCoefficient * ((t - limited) - lag);
+    lag = lag + slewAnchorCoefficient * ((centred - limited) - lag);
 
-    const auto q = s.saturation * slew;
-    const auto w = slew > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
+    const auto shaped = slew - slewOffset[c];
+    slewOffsetStage[c] = slewOffsetStage[c] + slewOffsetCoefficient * ((slew - centred) - slewOffsetStage[c]);
+    slewOffset[c] = slewOffset[c] + slewOffsetCoefficient * (slewOffsetStage[c] - slewOffset[c]);
+
+    const auto q = s.saturation * shaped;
+    const auto w = shaped > 0.0f ? talve::dsp::fastTanh (q) : talve::dsp::fastTanh (0.7f * q);
     const auto z = w * s.compensation * s.blend + t * (1.0f - s.blend);
     const auto y = (float) post5kFilters[c].process (z, post5kCoefficients) * trimTalvene;
     return (float) talveneDcBlockers[c].process (y, dcBlockerCoefficient);

@@ -3,7 +3,8 @@
 // A copy of this stage as it stood before the signal chain was optimised, kept so
 // that a test can show the optimised stage gives the same bits. Only tanh differs:
 // here too it is talve::dsp::fastTanh, whose accuracy has its own exhaustive test.
-// One change came later, to both on purpose: the anchor of the slew limiter.
+// Changes that came later, to both on purpose: the anchor of the slew limiter, and
+// the two offsets kept out of it and out of the shaper (the input's, the limiter's).
 
 #include "core/Biquad.h"
 
@@ -41,6 +42,11 @@ public:
     // The slew limiter's anchor: a servo on the running mean of its lag behind the
     // input.
     static constexpr double slewAnchorHz = 10.0;
+
+    // Corners of the second-order low-passes that estimate the input's offset (taken
+    // off the limiter's input) and the limiter's slow lag (taken off the shaper's input).
+    static constexpr double inputOffsetHz = 2.0;
+    static constexpr double slewOffsetHz = 80.0;
 
     static constexpr int maxChannels = 2;
 
@@ -81,6 +87,8 @@ private:
     juce::SmoothedValue<float> voicingCrossfade;
     std::array<float, maxChannels> slewState {};
     std::array<float, maxChannels> slewLag {};
+    std::array<double, maxChannels> inputOffset {}, inputOffsetStage {};
+    std::array<float, maxChannels> slewOffset {}, slewOffsetStage {};
 
     BiquadCoefficients hp15Coefficients, peak45Coefficients;
     Channels hp15Filters, peak45Filters, post5kFilters, shelf90Filters, peak1k5Filters, pre5kFilters;
@@ -88,6 +96,8 @@ private:
     std::array<DcBlocker, maxChannels> talveDcBlockers, talveneDcBlockers;
     double dcBlockerCoefficient = 1.0;
     float slewAnchorCoefficient = 0.0f, slewAnchorGain = 0.0f;
+    double inputOffsetCoefficient = 0.0;
+    float slewOffsetCoefficient = 0.0f;
 
     float lastToneDrive = -1000.0f;
     float trimTalvene = 1.0f;
