@@ -3,8 +3,10 @@
 #include "../dialogs/BareDisplay.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/VirtualScreen.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
+#include <functional>
 #include <map>
 
 namespace editorTest
@@ -100,12 +102,48 @@ struct EditorWindow
         return editor->getLocalArea (c.getParentComponent(), c.getBounds()).getCentre();
     }
 
-    void mouse (juce::Point<int> at, juce::ModifierKeys mods)
+    // An event `afterMs` after the last one; the default gap never makes a double click.
+    void mouse (juce::Point<int> at, juce::ModifierKeys mods, int afterMs = 300)
     {
         juce::ModifierKeys::currentModifiers = mods;
-        time += 300; // never a double click
+        time += afterMs;
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    // The display's own pointer goes there too, since JUCE asks it whether a button is
+    // still under the mouse.
+    void moveTo (juce::Point<int> at, int afterMs = 300)
+    {
+        const auto onScreen = editor->localPointToGlobal (at);
+        warpPointerTo (onScreen.x, onScreen.y);
+        mouse (at, {}, afterMs);
+    }
+
+    // A quick press and release, `afterMs` after the last event, letting posted calls run
+    // in between as they would while a finger is on the button.
+    void tap (juce::Point<int> at, int afterMs)
+    {
+        constexpr int holdMs = 20;
+        const auto onScreen = editor->localPointToGlobal (at);
+        warpPointerTo (onScreen.x, onScreen.y);
+        mouse (at, juce::ModifierKeys::leftButtonModifier, afterMs);
+        pumpMessages (holdMs);
+        mouse (at, {}, holdMs);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    // Two taps whose presses lie `gapMs` apart: JUCE counts the second as a double click.
+    // `betweenTaps` runs after the first tap, as the messages of that gap would.
+    void doubleClick (juce::Point<int> at, int gapMs = 80, const std::function<void()>& betweenTaps = {})
+    {
+        moveTo (at);
+        tap (at, 300);
+        if (betweenTaps)
+            betweenTaps();
+        else
+            pumpMessages (gapMs - 20);
+        tap (at, gapMs - 20);
     }
 
     void click (juce::Point<int> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
