@@ -164,7 +164,9 @@ TEST_F (DialogKeyboard, TabOrAnAbandonedPressLeavesTheKeysWithTheDialog)
             auto* cancel = findButton ("CANCEL");
             ASSERT_NE (cancel, nullptr);
             const auto at = window.centreOf (*cancel);
+            window.moveTo (at);
             window.mouse (at, ModifierKeys::leftButtonModifier);
+            window.pointAt (at.translated (0, -60));
             window.mouse (at.translated (0, -60), ModifierKeys::leftButtonModifier);
             window.mouse (at.translated (0, -60), {});
             juce::ModifierKeys::currentModifiers = {};

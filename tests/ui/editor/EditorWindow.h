@@ -89,6 +89,9 @@ struct EditorWindow
 
     ~EditorWindow()
     {
+        // Out of the way of the next test's windows on the shared display.
+        if (pointerMoved)
+            warpPointerTo (0, 0);
         editor.reset();
         pumpMessages (10);
     }
@@ -111,12 +114,18 @@ struct EditorWindow
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
     }
 
-    // The display's own pointer goes there too, since JUCE asks it whether a button is
-    // still under the mouse.
-    void moveTo (juce::Point<int> at, int afterMs = 300)
+    // Puts the display's own pointer there, since JUCE asks it whether a button is still
+    // under the mouse.
+    void pointAt (juce::Point<int> at)
     {
         const auto onScreen = editor->localPointToGlobal (at);
         warpPointerTo (onScreen.x, onScreen.y);
+        pointerMoved = true;
+    }
+
+    void moveTo (juce::Point<int> at, int afterMs = 300)
+    {
+        pointAt (at);
         mouse (at, {}, afterMs);
     }
 
@@ -125,8 +134,7 @@ struct EditorWindow
     void tap (juce::Point<int> at, int afterMs)
     {
         constexpr int holdMs = 20;
-        const auto onScreen = editor->localPointToGlobal (at);
-        warpPointerTo (onScreen.x, onScreen.y);
+        pointAt (at);
         mouse (at, juce::ModifierKeys::leftButtonModifier, afterMs);
         pumpMessages (holdMs);
         mouse (at, {}, holdMs);
@@ -173,5 +181,6 @@ struct EditorWindow
     std::unique_ptr<BrelkTalveAudioProcessor> processor;
     std::unique_ptr<BrelkTalveAudioProcessorEditor> editor;
     juce::int64 time = juce::Time::currentTimeMillis();
+    bool pointerMoved = false;
 };
 } // namespace editorTest
