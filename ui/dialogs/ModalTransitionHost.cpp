@@ -2,8 +2,20 @@
 
 namespace zuvrik::ui
 {
+// Keeps the dialog out of the mouse's reach until it is fully shown.
+class ModalTransitionHost::Container : public juce::Component
+{
+public:
+    explicit Container (const ModalTransitionHost& ownerHost) : owner (ownerHost) {}
+
+    bool hitTest (int x, int y) override { return owner.isFullyShown() && juce::Component::hitTest (x, y); }
+
+private:
+    const ModalTransitionHost& owner;
+};
+
 ModalTransitionHost::ModalTransitionHost()
-    : container (std::make_unique<juce::Component>())
+    : container (std::make_unique<Container> (*this))
 {
     setOpaque (false);
     setInterceptsMouseClicks (true, true);

@@ -31,7 +31,9 @@ public:
     float getDimProgress() const noexcept { return dimProgress; }
     bool isTransitionRunning() const { return juce::Timer::isTimerRunning(); }
 
-    // Open and done fading in: only then can the user see the question a key would answer.
+    // Open and done fading in: only then can the user see the question a key or a click
+    // would answer. Until then every press lands on the host itself, and so does its
+    // release, so a press begun during the fade never becomes a click on the dialog.
     bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
 
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
@@ -54,6 +56,8 @@ public:
     std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
 
 private:
+    class Container;
+
     void startTransition();
     void handDimTo (ModalTransitionHost& other);
     float underlyingFillAlpha() const;

@@ -446,6 +446,8 @@ void BrelkTalveAudioProcessorEditor::setUpOverlays()
     presetFlashOverlay.cornerRadius = 0.0f;
     presetFlashOverlay.roundTopLeft = presetFlashOverlay.roundTopRight = false;
     presetFlashOverlay.roundBottomLeft = presetFlashOverlay.roundBottomRight = false;
+
+    addAndMakeVisible (menuClickShield);
 }
 
 void BrelkTalveAudioProcessorEditor::showInitialBypassState()

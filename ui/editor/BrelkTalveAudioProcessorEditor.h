@@ -5,6 +5,7 @@
 #include "ui/dialogs/DialogOwner.h"
 #include "ui/editor/AaxAutomationEditor.h"
 #include "ui/editor/InfoPanel.h"
+#include "ui/editor/MenuClickShield.h"
 #include "ui/editor/PresetList.h"
 #include "ui/editor/ShortcutSetting.h"
 #include "ui/look/BarButton.h"
@@ -218,6 +219,7 @@ public:
     EphemeralOverlay bypassDimOverlay;
     EphemeralOverlay presetFlashOverlay;
     EphemeralOverlay clickFlashOverlay;
+    MenuClickShield menuClickShield;
     juce::Label versionLabel;
     juce::ComponentAnimator panelAnimator;
 

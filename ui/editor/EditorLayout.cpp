@@ -43,6 +43,7 @@ void BrelkTalveAudioProcessorEditor::resized()
     versionLabel.setBounds (16, 304, 208, 16);
 
     bypassDimOverlay.setBounds (0, headerHeight, getWidth(), juce::jmax (0, getHeight() - headerHeight));
+    menuClickShield.setBounds (getLocalBounds());
 
     // The fader's thumb and track draw over its meter bar.
     inputMeter.toBehind (&inputFader);

@@ -164,6 +164,10 @@ void BrelkTalveAudioProcessorEditor::bringOverlaysToFront()
         host->setBounds (getLocalBounds());
         bringToFrontWithFocus (*host);
     }
+
+    // Above a dialog the menu row just opened too: a slow second click still belongs to the row.
+    if (menuClickShield.isCovering())
+        menuClickShield.toFront (false);
 }
 
 //==============================================================================

@@ -389,8 +389,12 @@ void BrelkTalveAudioProcessorEditor::showPresetCalloutMenu()
         },
         [safe]
         {
+            // Only a row that acted closes the menu this way.
             if (auto* e = safe.getComponent())
+            {
+                e->menuClickShield.coverLastPress();
                 e->dismissPresetCallouts();
+            }
         });
 
     content->setWantsKeyboardFocus (true);

@@ -73,8 +73,10 @@ std::unique_ptr<ZuvStateMenu> makeMenu (Editor& e, int slot)
     menu->pasteStateButton.setEnabled (zuvSlotMenu::canPaste());
     menu->onDismiss = [weak = EditorRef (&e)]
     {
-        if (weak != nullptr)
-            weak->dismissStateContextMenu();
+        if (weak == nullptr)
+            return;
+        weak->menuClickShield.coverLastPress();
+        weak->dismissStateContextMenu();
     };
     menu->setSize (ZuvStateMenu::width, ZuvStateMenu::height);
     return menu;

@@ -2,13 +2,7 @@
 // question only once it is on screen, Tab never carries the focus out of the dialog,
 // and the editor's shortcuts wait until the dialog is gone.
 
-#include "EditorWindow.h"
-#include "state/PresetManager.h"
-#include "support/TempFolder.h"
-#include "ui/dialogs/EmbeddedDialogHost.h"
-#include "ui/dialogs/FadeWait.h"
-
-#include <gtest/gtest.h>
+#include "EditorDialogFixture.h"
 
 namespace
 {
@@ -19,80 +13,8 @@ using juce::ModifierKeys;
 const KeyPress returnKey (KeyPress::returnKey);
 const KeyPress escapeKey (KeyPress::escapeKey);
 
-// The editor in a window, with a home folder of the test's own for its presets.
-struct DialogKeyboard : ::testing::Test
+struct DialogKeyboard : EditorDialogFixture
 {
-    TempFolder home;
-    ScopedHome scopedHome { home.folder };
-    EditorWindow window;
-    BrelkTalveAudioProcessorEditor& editor = *window.editor;
-    BrelkTalveAudioProcessor& processor = *window.processor;
-
-    DialogKeyboard()
-    {
-        bareDisplay::focusWindow (editor.getWindowHandle());
-        pumpMessages (100);
-    }
-
-    ZuvDialog::EmbeddedDialogHost* dialog() const
-    {
-        return dynamic_cast<ZuvDialog::EmbeddedDialogHost*> (editor.newestDialogHost.getComponent());
-    }
-
-    juce::String dialogTitle() const
-    {
-        if (auto* host = dialog())
-            for (auto* label : host->getContent()->getChildren())
-                if (auto* l = dynamic_cast<juce::Label*> (label); l != nullptr && l->getText().isNotEmpty()
-                                                                  && ! l->getText().startsWith ("zuvrik"))
-                    return l->getText();
-        return {};
-    }
-
-    // Open, done fading in, and the card drawn at full strength.
-    bool dialogOnScreen() const
-    {
-        auto* host = dialog();
-        return host != nullptr && host->isShowing() && ! host->isClosing() && ! host->isTransitionRunning()
-               && host->getContainer()->getAlpha() >= 1.0f;
-    }
-
-    juce::Button* findButton (const juce::String& name) const
-    {
-        if (auto* host = dialog())
-            for (auto* child : host->getContent()->getChildren())
-                if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == name)
-                    return button;
-        return nullptr;
-    }
-
-    juce::TextEditor* nameField() const
-    {
-        if (auto* host = dialog())
-            for (auto* child : host->getContent()->getChildren())
-                if (auto* field = dynamic_cast<juce::TextEditor*> (child))
-                    return field;
-        return nullptr;
-    }
-
-    void type (const juce::String& text)
-    {
-        for (auto c : text)
-            window.press (KeyPress ((int) c, {}, c));
-    }
-
-    juce::File userFile (const juce::String& name) const
-    {
-        return processor.presetManager->userFolder.getChildFile (name + ".zuv");
-    }
-
-    void setDrive (float value)
-    {
-        auto* p = processor.apvts.getParameter ("talveDrive");
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    static void settle (int ms = 300) { dialogTest::settleFades (ms); }
 };
 
 //==============================================================================
@@ -242,7 +164,9 @@ TEST_F (DialogKeyboard, TabOrAnAbandonedPressLeavesTheKeysWithTheDialog)
             auto* cancel = findButton ("CANCEL");
             ASSERT_NE (cancel, nullptr);
             const auto at = window.centreOf (*cancel);
+            window.moveTo (at);
             window.mouse (at, ModifierKeys::leftButtonModifier);
+            window.pointAt (at.translated (0, -60));
             window.mouse (at.translated (0, -60), ModifierKeys::leftButtonModifier);
             window.mouse (at.translated (0, -60), {});
             juce::ModifierKeys::currentModifiers = {};

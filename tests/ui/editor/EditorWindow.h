@@ -3,8 +3,10 @@
 #include "../dialogs/BareDisplay.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/VirtualScreen.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 
+#include <functional>
 #include <map>
 
 namespace editorTest
@@ -87,6 +89,9 @@ struct EditorWindow
 
     ~EditorWindow()
     {
+        // Out of the way of the next test's windows on the shared display.
+        if (pointerMoved)
+            warpPointerTo (0, 0);
         editor.reset();
         pumpMessages (10);
     }
@@ -100,12 +105,53 @@ struct EditorWindow
         return editor->getLocalArea (c.getParentComponent(), c.getBounds()).getCentre();
     }
 
-    void mouse (juce::Point<int> at, juce::ModifierKeys mods)
+    // An event `afterMs` after the last one; the default gap never makes a double click.
+    void mouse (juce::Point<int> at, juce::ModifierKeys mods, int afterMs = 300)
     {
         juce::ModifierKeys::currentModifiers = mods;
-        time += 300; // never a double click
+        time += afterMs;
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    // Puts the display's own pointer there, since JUCE asks it whether a button is still
+    // under the mouse.
+    void pointAt (juce::Point<int> at)
+    {
+        const auto onScreen = editor->localPointToGlobal (at);
+        warpPointerTo (onScreen.x, onScreen.y);
+        pointerMoved = true;
+    }
+
+    void moveTo (juce::Point<int> at, int afterMs = 300)
+    {
+        pointAt (at);
+        mouse (at, {}, afterMs);
+    }
+
+    // A quick press and release, `afterMs` after the last event, letting posted calls run
+    // in between as they would while a finger is on the button.
+    void tap (juce::Point<int> at, int afterMs)
+    {
+        constexpr int holdMs = 20;
+        pointAt (at);
+        mouse (at, juce::ModifierKeys::leftButtonModifier, afterMs);
+        pumpMessages (holdMs);
+        mouse (at, {}, holdMs);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    // Two taps whose presses lie `gapMs` apart: JUCE counts the second as a double click.
+    // `betweenTaps` runs after the first tap, as the messages of that gap would.
+    void doubleClick (juce::Point<int> at, int gapMs = 80, const std::function<void()>& betweenTaps = {})
+    {
+        moveTo (at);
+        tap (at, 300);
+        if (betweenTaps)
+            betweenTaps();
+        else
+            pumpMessages (gapMs - 20);
+        tap (at, gapMs - 20);
     }
 
     void click (juce::Point<int> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
@@ -135,5 +181,6 @@ struct EditorWindow
     std::unique_ptr<BrelkTalveAudioProcessor> processor;
     std::unique_ptr<BrelkTalveAudioProcessorEditor> editor;
     juce::int64 time = juce::Time::currentTimeMillis();
+    bool pointerMoved = false;
 };
 } // namespace editorTest
