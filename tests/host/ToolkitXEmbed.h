@@ -25,8 +25,14 @@ enum XEmbedMessage : long
     focusOut = 5
 };
 
+inline int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+// The toolkit guards its own messages: the editor's window may be gone by the time one arrives.
 inline void sendXEmbed (Display* display, Window to, XEmbedMessage message, long detail = 0, long data1 = 0)
 {
+    XSync (display, False);
+    const auto handler = XSetErrorHandler (ignoreXError);
+
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = to;
@@ -37,5 +43,7 @@ inline void sendXEmbed (Display* display, Window to, XEmbedMessage message, long
     event.xclient.data.l[2] = detail;
     event.xclient.data.l[3] = data1;
     XSendEvent (display, to, False, NoEventMask, &event);
+    XSync (display, False);
+    XSetErrorHandler (handler);
 }
 } // namespace toolkit
