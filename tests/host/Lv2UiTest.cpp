@@ -329,24 +329,13 @@ TEST (Lv2Ui, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindows)
         loaded.idleFor (ui, display, 3);
 
         sendXEmbed (display, editorWindow, embeddedNotify, 0, (long) socket);
-        sendXEmbed (display, editorWindow, windowActivate);
-        XSetInputFocus (display, focusProxy, RevertToParent, CurrentTime);
-        sendXEmbed (display, editorWindow, focusIn);
-        XSync (display, False);
-        loaded.idleFor (ui, display, 3);
-
-        sendXEmbed (display, editorWindow, focusOut);
-        sendXEmbed (display, editorWindow, windowDeactivate);
-        sendXEmbed (display, editorWindow, windowActivate);
-        sendXEmbed (display, editorWindow, focusIn);
+        passFocusThrough (display, editorWindow, focusProxy, [&] { loaded.idleFor (ui, display, 3); });
 
         if (round % 2 == 0)
         {
             // The host destroys its window first: the editor's window goes with it while
             // the messages above still wait for the UI, and windows the UI may ask about vanish.
-            XDestroyWindow (display, socket);
-            XMoveWindow (display, other, round % 7, 0);
-            XFlush (display);
+            destroyAndMoveAnother (display, socket, other, round % 7);
             loaded.idleFor (ui, display, 3);
             loaded.descriptor->cleanup (ui);
         }

@@ -46,4 +46,30 @@ inline void sendXEmbed (Display* display, Window to, XEmbedMessage message, long
     XSync (display, False);
     XSetErrorHandler (handler);
 }
+
+// Focus comes and goes as a socket reports it: activated and focused, the editor runs,
+// then focus out and back in, those last messages left waiting for the editor.
+template <typename RunEditor>
+void passFocusThrough (Display* display, Window editor, Window focusWindow, RunEditor&& runEditor)
+{
+    sendXEmbed (display, editor, windowActivate);
+    XSetInputFocus (display, focusWindow, RevertToParent, CurrentTime);
+    sendXEmbed (display, editor, focusIn);
+    XSync (display, False);
+    runEditor();
+
+    sendXEmbed (display, editor, focusOut);
+    sendXEmbed (display, editor, windowDeactivate);
+    sendXEmbed (display, editor, windowActivate);
+    sendXEmbed (display, editor, focusIn);
+}
+
+// The host destroys a window and moves another top-level one, which X reports to every
+// client, without waiting for the server: the editor's side races with it.
+inline void destroyAndMoveAnother (Display* display, Window gone, Window other, int x)
+{
+    XDestroyWindow (display, gone);
+    XMoveWindow (display, other, x, 0);
+    XFlush (display);
+}
 } // namespace toolkit

@@ -65,24 +65,13 @@ TEST (Vst3Plugin, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindo
         if (round == 0)
             previous = XSetErrorHandler (fatalXError);
 
-        sendXEmbed (display, pluginWindow, windowActivate);
-        XSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
-        sendXEmbed (display, pluginWindow, focusIn);
-        XSync (display, False);
-        pumpMessages (30);
-
-        sendXEmbed (display, pluginWindow, focusOut);
-        sendXEmbed (display, pluginWindow, windowDeactivate);
-        sendXEmbed (display, pluginWindow, windowActivate);
-        sendXEmbed (display, pluginWindow, focusIn);
+        passFocusThrough (display, pluginWindow, hostWindow, [] { pumpMessages (30); });
 
         if (round % 2 == 0)
         {
             // X destroys the editor's window with the host's; the host here is JUCE, so only
             // the editor's window goes, and the host's side stays out of the way.
-            XDestroyWindow (display, pluginWindow);
-            XMoveWindow (display, other, round % 7, 0);
-            XFlush (display);
+            destroyAndMoveAnother (display, pluginWindow, other, round % 7);
             pumpMessages (60);
         }
 
