@@ -14,6 +14,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "ToolkitXEmbed.h"
+
 // The plug-in's X11 UI opened the way an LV2 host opens it: found through the bundle's
 // description, instantiated inside a host window with instance access, driven by idle
 // calls while audio runs and parameters move, then closed.
@@ -224,4 +226,148 @@ TEST (Lv2Ui, OpensInAHostWindowWhileAudioRunsAndClosesCleanly)
     host.run (256);
     EXPECT_TRUE (std::isfinite (host.outputChannel (1)[255]));
     dlclose (library);
+}
+
+// A host's toolkit ends the process on any X error it sees (GTK prints the error and
+// exits), and its handler is the one in force when the UI's window code runs. The host
+// here embeds the editor the way a toolkit's socket does: XEmbed messages, focus moved
+// between its windows, and, every other time, its own window destroyed before the editor
+// is cleaned up, so that messages queued for the editor's window arrive after X has
+// destroyed that window with its parent.
+namespace
+{
+using namespace toolkit;
+
+struct LoadedUi
+{
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+
+    explicit LoadedUi (const std::string& binary)
+    {
+        library = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        if (auto* getDescriptor = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")))
+            descriptor = getDescriptor (0);
+        if (descriptor != nullptr)
+            idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    }
+
+    ~LoadedUi()
+    {
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    LV2UI_Handle open (Lv2Host& host, Window parent, LV2UI_Widget& widget) const
+    {
+        const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, host.instanceHandle() };
+        const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent) };
+        const LV2_Feature map { LV2_URID__map, host.getMap() };
+        const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+        const LV2_Feature* features[] = { &instanceAccess, &parentFeature, &map, &idleFeature, nullptr };
+        const auto write = [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {};
+        return descriptor->instantiate (descriptor, pluginUri.c_str(), TALVE_LV2_BUNDLE, write, nullptr, &widget, features);
+    }
+
+    void idleFor (LV2UI_Handle ui, Display* display, int times) const
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            idle->idle (ui);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+};
+} // namespace
+
+TEST (Lv2Ui, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindows)
+{
+    HostWindow hostWindow;
+    auto* display = hostWindow.display;
+    ASSERT_NE (display, nullptr) << "needs an X display";
+
+    const auto description = describeUi (TALVE_LV2_BUNDLE);
+    ASSERT_FALSE (description.binary.empty());
+    Lv2Host host (TALVE_LV2_BUNDLE, pluginUri);
+    ASSERT_TRUE (host.isLoaded());
+    ASSERT_TRUE (host.instantiate (48000.0, 256));
+    host.activate();
+
+    LoadedUi loaded (description.binary);
+    ASSERT_NE (loaded.descriptor, nullptr);
+    ASSERT_NE (loaded.idle, nullptr);
+
+    // Another top-level window of the host: moving it makes X tell every client about it.
+    const Window other = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 80, 80, 0, 0, 0);
+    XMapWindow (display, other);
+
+    XErrorHandler previous = nullptr;
+    constexpr int rebuilds = 40;
+
+    for (int round = 0; round < rebuilds; ++round)
+    {
+        const Window socket = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, 640, 640, 0, 0, 0);
+        const Window focusProxy = XCreateSimpleWindow (display, socket, 0, 0, 1, 1, 0, 0, 0);
+        XMapWindow (display, socket);
+        XMapWindow (display, focusProxy);
+        XSync (display, False);
+
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle ui = loaded.open (host, socket, widget);
+        ASSERT_NE (ui, nullptr);
+        const auto editorWindow = (Window) reinterpret_cast<uintptr_t> (widget);
+        ASSERT_NE (editorWindow, 0u);
+
+        // As a toolkit does at start, but after the UI opened its display.
+        if (round == 0)
+            previous = XSetErrorHandler (fatalXError);
+
+        loaded.idleFor (ui, display, 3);
+
+        sendXEmbed (display, editorWindow, embeddedNotify, 0, (long) socket);
+        passFocusThrough (display, editorWindow, focusProxy, [&] { loaded.idleFor (ui, display, 3); });
+
+        if (round % 2 == 0)
+        {
+            // The host destroys its window first: the editor's window goes with it while
+            // the messages above still wait for the UI, and windows the UI may ask about vanish.
+            destroyAndMoveAnother (display, socket, other, round % 7);
+            loaded.idleFor (ui, display, 3);
+            loaded.descriptor->cleanup (ui);
+        }
+        else
+        {
+            loaded.idleFor (ui, display, 1);
+            loaded.descriptor->cleanup (ui);
+            XDestroyWindow (display, socket);
+        }
+
+        XSync (display, False);
+    }
+
+    // The UI still opens and paints after all of it.
+    {
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle ui = loaded.open (host, hostWindow.window, widget);
+        ASSERT_NE (ui, nullptr);
+        const auto editorWindow = (Window) reinterpret_cast<uintptr_t> (widget);
+        XWindowAttributes attributes {};
+        int colours = 0;
+        for (int i = 0; i < 200 && colours <= 20; ++i)
+        {
+            loaded.idleFor (ui, display, 5);
+            ASSERT_NE (XGetWindowAttributes (display, editorWindow, &attributes), 0);
+            colours = hostWindow.distinctColours (editorWindow, attributes.width, attributes.height);
+        }
+        EXPECT_GT (colours, 20);
+        loaded.descriptor->cleanup (ui);
+        XSync (display, False);
+    }
+
+    XSetErrorHandler (previous);
+    XDestroyWindow (display, other);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/MessagePump.h"
+#include "Vst3Loading.h"
 
 #include <atomic>
 #include <thread>
@@ -11,21 +12,6 @@
 
 namespace
 {
-// Loads the built VST3 bundle through JUCE's own VST3 hosting.
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate, int blockSize)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    // The binary sits in TALVE.vst3/Contents/<arch>/; hosts are given the bundle.
-    const auto bundle = juce::File (TALVE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
-}
-
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& name)
 {
     for (auto* param : p.getParameters())
@@ -36,7 +22,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juc
 
 TEST (Vst3Plugin, LoadsWithItsParametersAndProcessesAudio)
 {
-    auto plugin = loadPlugin (48000.0, 256);
+    auto plugin = loadVst3Plugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "TALVE");
 
@@ -66,7 +52,7 @@ TEST (Vst3Plugin, LoadsWithItsParametersAndProcessesAudio)
 
 TEST (Vst3Plugin, AcceptsMonoAndRefusesMixedLayouts)
 {
-    auto plugin = loadPlugin (44100.0, 128);
+    auto plugin = loadVst3Plugin (44100.0, 128);
     ASSERT_NE (plugin, nullptr);
 
     auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
@@ -101,7 +87,7 @@ TEST (Vst3Plugin, AcceptsMonoAndRefusesMixedLayouts)
 
 TEST (Vst3Plugin, OpensItsEditorInAWindowWhileAudioRuns)
 {
-    auto plugin = loadPlugin (48000.0, 256);
+    auto plugin = loadVst3Plugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
 
@@ -175,7 +161,7 @@ TEST (Vst3Plugin, OpensItsEditorAtTheStoredSize)
                                       + c.stored + "\"/>\n</PROPERTIES>\n");
         }
 
-        auto plugin = loadPlugin (48000.0, 256);
+        auto plugin = loadVst3Plugin (48000.0, 256);
         ASSERT_NE (plugin, nullptr);
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
