@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BlockSettings.h"
 #include "core/DryWetMix.h"
 #include "core/LevelMeters.h"
 #include "core/Limiter.h"
@@ -155,18 +156,7 @@ public:
     std::atomic<bool> dirtyRecomputePending { false };
 
 private:
-    // The parameters as one block reads them, limited and with their fallbacks.
-    struct BlockParameters
-    {
-        float inputDb, outputDb, levelDb, drive;
-        int voicing;
-        bool bypassed;
-        int limiterMode;
-        bool dualMono, post;
-        float hpfHz, lpfHz;
-        bool invert;
-        float delayMs, mix;
-    };
+    using BlockParameters = talve::chain::BlockSettings;
 
     float readParameter (int index, float fallback) const noexcept;
     BlockParameters readBlockParameters() const noexcept;

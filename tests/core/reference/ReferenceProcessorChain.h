@@ -7,6 +7,7 @@
 // do not touch the audio. The order of a limiter switch against level changes came
 // later, on purpose, and is copied here.
 
+#include "core/BlockSettings.h"
 #include "core/LimiterHold.h"
 #include "core/reference/ReferenceDriveStage.h"
 #include "core/reference/ReferenceFilterPlacementStage.h"
@@ -30,17 +31,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, const RawValues& raw);
 
 private:
-    struct BlockParameters
-    {
-        float inputDb, outputDb, levelDb, drive;
-        int voicing;
-        bool bypassed;
-        int limiterMode;
-        bool dualMono, post;
-        float hpfHz, lpfHz;
-        bool invert;
-        float delayMs, mix;
-    };
+    using BlockParameters = talve::chain::BlockSettings;
 
     static BlockParameters read (const RawValues& raw) noexcept;
     void setBlockTargets (const BlockParameters& p, int numChannels);
