@@ -78,18 +78,6 @@ bool allFinite (const juce::AudioBuffer<float>& buffer, int numChannels, int len
 }
 } // namespace
 
-struct BrelkTalveAudioProcessor::BlockParameters
-{
-    float inputDb, outputDb, levelDb, drive;
-    int voicing;
-    bool bypassed;
-    int limiterMode;
-    bool dualMono, post;
-    float hpfHz, lpfHz;
-    bool invert;
-    float delayMs, mix;
-};
-
 //==============================================================================
 BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -196,12 +184,7 @@ void BrelkTalveAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrelkTalveAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto generation = slots.getStateGeneration();
     talve::state::HostState (slots, uiShortcutsEnabled).read (data, sizeInBytes);
-
-    // Only a state that was applied; its values are in place before the flag.
-    if (slots.getStateGeneration() != generation)
-        rampSettlePending.store (true);
 }
 
 //==============================================================================
@@ -299,6 +282,8 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
 
     phaseAlign.prepare (spec, p.delayMs, p.invert);
     limiter.prepare (rate, p.limiterMode, p.dualMono);
+    limiterHold.prepare (rate, p.limiterMode);
+    applied = p;
 
     rampSettlePending.store (true);
     prepared = true;
@@ -330,21 +315,17 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     pollPlayHead (n);
 
-    // Taken before the parameters are read, so a restore that sets it is read in full.
-    const auto settle = rampSettlePending.exchange (false);
-    const auto p = readBlockParameters();
-
-    if (slots.isApplyingState())
-    {
-        if (settle)
-            rampSettlePending.store (true);
-        passThrough (buffer, ch, p);
-        return;
-    }
+    // While a state is being applied its values arrive one by one: the chain goes on
+    // with the settings it has, and a pending settle waits for the whole state.
+    const auto applying = slots.isApplyingState();
+    const auto settle = ! applying && rampSettlePending.exchange (false);
+    const auto requested = applying ? applied : readBlockParameters();
 
     auto inputPeak = findInputPeak (buffer, ch);
 
-    setBlockTargets (p, ch);
+    // A hot setting must not be heard unlimited on its way to or from an unlimited
+    // one, as when a restore or one automation block switches the limiter and the gains.
+    setBlockTargets (limiterHold.order (requested, applied, limiter.isFullyOn(), settle), ch);
     inputPeak *= inputGainLinear;
 
     if (settle)
@@ -357,6 +338,7 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     for (int start = 0; start < n; start += subBlock)
         processSubBlock (buffer, ch, start, juce::jmin (subBlock, n - start), limiterActive);
 
+    limiterHold.advance (n);
     meters.finishBlock (buffer, inputPeak, blockSampleRate());
 }
 
@@ -379,25 +361,6 @@ void BrelkTalveAudioProcessor::pollPlayHead (int numSamples)
             playing = position->getIsPlaying() || position->getIsRecording();
 
     hostIsPlaying = playing;
-}
-
-void BrelkTalveAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer, int numChannels, const BlockParameters& p)
-{
-    const auto gain = juce::Decibels::decibelsToGain (p.inputDb);
-    float peak = 0.0f;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-            peak = juce::jmax (peak, std::abs (gain * samples[i]));
-        }
-    }
-
-    meters.finishBlock (buffer, peak, blockSampleRate());
 }
 
 float BrelkTalveAudioProcessor::findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const

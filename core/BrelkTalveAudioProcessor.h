@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/BlockSettings.h"
 #include "core/DryWetMix.h"
 #include "core/LevelMeters.h"
 #include "core/Limiter.h"
+#include "core/LimiterHold.h"
 #include "core/MessageThreadPoller.h"
 #include "core/PedalStage.h"
 #include "core/PhaseAlignStage.h"
@@ -154,14 +156,13 @@ public:
     std::atomic<bool> dirtyRecomputePending { false };
 
 private:
-    struct BlockParameters;
+    using BlockParameters = talve::chain::BlockSettings;
 
     float readParameter (int index, float fallback) const noexcept;
     BlockParameters readBlockParameters() const noexcept;
     static PedalStage::Settings pedalSettings (const BlockParameters&) noexcept;
     double blockSampleRate() const noexcept;
     void pollPlayHead (int numSamples);
-    void passThrough (juce::AudioBuffer<float>& buffer, int numChannels, const BlockParameters&);
     float findInputPeak (juce::AudioBuffer<float>& buffer, int numChannels) const;
     void setBlockTargets (const BlockParameters&, int numChannels);
     bool anySubBlockRampMoving() const noexcept;
@@ -188,6 +189,8 @@ public:
 
 private:
     Limiter limiter;
+    LimiterHold limiterHold;
+    BlockParameters applied {}; // what the stages were last given
     PhaseAlignStage phaseAlign;
 
 public:
@@ -196,9 +199,10 @@ public:
 private:
     bool prepared = false;
 
-    // Set by a preparation and by a restore, taken by the next block, which puts the
-    // chain's ramps at their targets: a restored state sounds from its first sample
-    // as it will once settled, however the host orders preparation and restore.
+    // Set by a preparation, taken by the next block, which puts the chain's ramps at
+    // their targets: a state restored before the first block (hosts prepare first
+    // when they reopen a project) sounds from its first sample as it will once
+    // settled. A restore while audio plays ramps like automation.
     std::atomic<bool> rampSettlePending { false };
     int nonFiniteRecoveries = 0;
     int playHeadPollInterval = 0;

@@ -96,6 +96,11 @@ bool Limiter::isActive() const noexcept
     return limiterEnableRamp.getCurrentValue() > activeThreshold || limiterEnableRamp.getTargetValue() > activeThreshold;
 }
 
+bool Limiter::isFullyOn() const noexcept
+{
+    return limiterEnableRamp.getCurrentValue() >= 1.0f && limiterEnableRamp.getTargetValue() >= 1.0f;
+}
+
 bool Limiter::isRampMoving() const noexcept
 {
     return limiterEnableRamp.isSmoothing() || limiterReleaseRamp.isSmoothing() || channelModeRamp.isSmoothing();

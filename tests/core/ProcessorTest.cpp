@@ -256,25 +256,6 @@ TEST (ProcessorLifecycle, NonFiniteInputSamplesActAsZeroAtEveryMix)
             }
 }
 
-TEST (ProcessorLifecycle, PassesAudioThroughWhileStateIsApplied)
-{
-    ProcessorHarness h;
-    h.prepare();
-    h.setParameter (id::talveDrive, 10.0f);
-
-    h.processor->getSlotModel().applyingStateFlag() = true;
-    auto out = h.render (2048, testSignal);
-    for (int i = 0; i < 2048; ++i)
-        ASSERT_EQ (out.getSample (1, i), testSignal (1, i));
-    EXPECT_GT (h.processor->inputLedLevel.load(), 0.0f);
-
-    // No ramp moved while applying: the processed path still starts from silence.
-    h.processor->getSlotModel().applyingStateFlag() = false;
-    h.setParameter (id::globalMix, 100.0f);
-    auto after = h.render (1, [] (int, int) { return 0.25f; });
-    EXPECT_NEAR (after.getSample (0, 0), 0.0f, 1e-6f);
-}
-
 TEST (ProcessorLifecycle, MixIsLinearBetweenDryAndProcessed)
 {
     auto steadyOutput = [] (float mix)
@@ -439,5 +420,31 @@ TEST (ProcessorLifecycle, StateRestoredAfterPreparationSoundsAsIfPreparedWithIt)
             for (int i = 0; i < 4096; ++i)
                 ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "case " << c << ", channel " << ch << ", sample " << i;
     }
+}
+// A host may apply a state on its own thread while audio runs, its values arriving one
+// by one: blocks that fall inside the application go on with the settings in use
+// rather than dropping to the dry signal and back.
+TEST (ProcessorLifecycle, BlocksDuringAStateApplicationGoOnWithTheSettingsInUse)
+{
+    ProcessorHarness applying, steady;
+    for (auto* h : { &applying, &steady })
+    {
+        h->setParameter (id::talveDrive, 8.0f);
+        h->setParameter (id::limiterButton, 1.0f);
+        h->prepare();
+        h->render (4096, testSignal);
+    }
+
+    auto& flag = applying.processor->getSlotModel().applyingStateFlag();
+    flag = true;
+    applying.setParameter (id::talveDrive, 2.0f); // the first value of the state being applied
+    const auto during = applying.render (2048, testSignal);
+    flag = false;
+
+    const auto expected = steady.render (2048, testSignal);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 2048; ++i)
+            ASSERT_EQ (during.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    EXPECT_GT (applying.processor->inputLedLevel.load(), 0.0f);
 }
 } // namespace

@@ -265,6 +265,67 @@ TEST (SignalChain, ChannelModeHasNoEffectOnAMonoBus)
 }
 
 //==============================================================================
+float twoSines (int channel, int index)
+{
+    const auto t = (double) index / 48000.0;
+    return (float) (0.16 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * t + 0.4 * (double) channel)
+                    + 0.16 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t));
+}
+
+float peakFrom (const juce::AudioBuffer<float>& b, int from)
+{
+    return b.getMagnitude (from, b.getNumSamples() - from);
+}
+
+// The limiter switched off together with a level change in one block, or switched on
+// with one: on the way the output never goes above what either setting gives on its own.
+TEST (SignalChain, LimiterSwitchedWithALevelChangeStaysWithinBothSettings)
+{
+    using Settings = std::vector<std::pair<const char*, float>>;
+    struct Case
+    {
+        const char* name;
+        Settings limited, open;
+    };
+    const Case cases[] = {
+        { "output", { { id::limiterButton, 1.0f }, { id::outputGain, 24.0f } }, { { id::limiterButton, 0.0f }, { id::outputGain, 0.0f } } },
+        { "level, Aggro", { { id::limiterButton, 2.0f }, { id::talveLevel, 24.0f } }, { { id::limiterButton, 0.0f }, { id::talveLevel, 0.0f } } },
+        { "level, TALVENE drive", { { id::limiterButton, 1.0f }, { id::talveSwitch, 1.0f }, { id::talveDrive, 10.0f }, { id::talveLevel, 24.0f } }, { { id::limiterButton, 0.0f }, { id::talveSwitch, 1.0f }, { id::talveDrive, 3.0f }, { id::talveLevel, 0.0f } } },
+    };
+
+    auto harnessWith = [] (const Settings& settings)
+    {
+        auto h = std::make_unique<ProcessorHarness> (2, 48000.0, 256);
+        for (auto [paramId, value] : settings)
+            h->setParameter (paramId, value);
+        h->prepare();
+        return h;
+    };
+    auto ownPeak = [&] (const Settings& settings)
+    {
+        auto h = harnessWith (settings);
+        return peakFrom (h->render (48000, twoSines), 24000);
+    };
+
+    for (const auto& c : cases)
+        for (bool switchingOff : { true, false })
+        {
+            const auto& from = switchingOff ? c.limited : c.open;
+            const auto& to = switchingOff ? c.open : c.limited;
+            const auto bound = juce::jmax (ownPeak (from), ownPeak (to));
+
+            auto h = harnessWith (from);
+            ContinuousRender r (*h);
+            r.next (48000, twoSines);
+            for (auto [paramId, value] : to)
+                h->setParameter (paramId, value);
+            const auto after = r.next (24000, twoSines);
+
+            EXPECT_LE (peakFrom (after, 0), bound * 1.001f) << c.name << (switchingOff ? ", switching off" : ", switching on");
+        }
+}
+
+//==============================================================================
 // The processed path runs whatever the mix, so two processors with the same
 // history give the wet signal and the mix blend of it.
 TEST (SignalChain, MixAndPolarityBlendLinearly)

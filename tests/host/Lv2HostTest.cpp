@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <tuple>
 
 namespace
 {
@@ -256,6 +259,220 @@ TEST (Lv2PluginState, ARestoredLimiterHoldsItsBoundFromTheFirstSample)
 
     EXPECT_LE (peak (audio, 0), 0.99965465f);
     EXPECT_GT (peak (audio, 2400), 0.9f);
+}
+
+//==============================================================================
+// A host applies a saved state while audio plays when the user picks a host preset,
+// undoes or compares states: between two run() calls, on the signal that was playing.
+constexpr double liveRate = 48000.0;
+constexpr int liveBlock = 256;
+constexpr int oneSecond = 48000;
+
+using Settings = std::vector<std::pair<const char*, float>>;
+
+// A saved state with the instance that saved it: lilv frees a state's nodes in the
+// world of the host that made it.
+struct SavedState
+{
+    std::unique_ptr<Lv2Host> host;
+    LilvState* state = nullptr;
+
+    ~SavedState() { lilv_state_free (state); }
+    const LilvState* get() const { return state; }
+};
+
+// 110 and 331 Hz together at about -10 dBFS, from frame `start` on.
+std::vector<std::vector<float>> twoSines (int start, int length)
+{
+    std::vector<std::vector<float>> audio (2, std::vector<float> ((size_t) length));
+    for (int i = 0; i < length; ++i)
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto t = (double) (start + i) / liveRate;
+            audio[c][(size_t) i] = (float) (0.16 * std::sin (2.0 * M_PI * 110.0 * t + 0.4 * (double) c)
+                                            + 0.16 * std::sin (2.0 * M_PI * 331.0 * t));
+        }
+    return audio;
+}
+
+// The state a host saves from an instance with these settings; null when there is none.
+std::unique_ptr<SavedState> savedStateWith (const Settings& settings)
+{
+    auto saved = std::make_unique<SavedState>();
+    saved->host = startedHost (liveRate, liveBlock);
+    if (saved->host == nullptr)
+        return nullptr;
+    for (const auto& [id, value] : settings)
+        saved->host->setParameter (param (id), value);
+    auto audio = twoSines (0, liveBlock);
+    saved->host->process (audio, liveBlock);
+    saved->state = saved->host->saveState();
+    return saved->state != nullptr ? std::move (saved) : nullptr;
+}
+
+// An instance with the state restored before any audio, as when a project is reopened.
+std::unique_ptr<Lv2Host> reopenedWith (const LilvState* state)
+{
+    auto host = startedHost (liveRate, liveBlock);
+    if (host != nullptr)
+        host->restoreState (state);
+    return host;
+}
+
+// Plays the sines for `total` frames in blocks, calling `change` between the two
+// run() calls at frame `changeAt`.
+std::vector<std::vector<float>> playAcross (Lv2Host& host, int changeAt, int total, const std::function<void (Lv2Host&)>& change)
+{
+    auto played = twoSines (0, changeAt);
+    auto rest = twoSines (changeAt, total - changeAt);
+    host.process (played, liveBlock);
+    change (host);
+    host.process (rest, liveBlock);
+    for (size_t c = 0; c < 2; ++c)
+        played[c].insert (played[c].end(), rest[c].begin(), rest[c].end());
+    return played;
+}
+
+std::vector<std::vector<float>> playSteady (const LilvState* state, int total)
+{
+    auto host = reopenedWith (state);
+    return host != nullptr ? playAcross (*host, 0, total, [] (Lv2Host&) {}) : std::vector<std::vector<float>> {};
+}
+
+// Largest sample-to-sample step (order 1) or second difference (order 2) over [from, to).
+float largestDifference (const std::vector<std::vector<float>>& audio, int order, int from, int to)
+{
+    float largest = 0.0f;
+    for (const auto& channel : audio)
+        for (auto i = (size_t) from; i < (size_t) to; ++i)
+        {
+            const auto d = order == 1 ? channel[i] - channel[i - 1] : channel[i] - 2.0f * channel[i - 1] + channel[i - 2];
+            largest = std::max (largest, std::abs (d));
+        }
+    return largest;
+}
+
+float decibels (float gain) { return 20.0f * std::log10 (gain); }
+
+// Whichever way the host goes, the output between two states never goes above the
+// louder of their own steady levels: a hot limited state and a quiet unlimited one
+// cross without the hot gains being heard unlimited.
+TEST (Lv2LiveRestore, StaysWithinTheLouderStatesOwnLevel)
+{
+    struct Pair
+    {
+        const char* name;
+        Settings a, b;
+    };
+    const Pair pairs[] = {
+        { "drive 5, output +24 dB, Safe / output 0 dB, Off",
+          { { "talveDrive", 5.0f }, { "outputGain", 24.0f }, { "limiterButton", 1.0f } },
+          { { "talveDrive", 5.0f }, { "outputGain", 0.0f }, { "limiterButton", 0.0f } } },
+        { "TALVENE drive 8, output +6, Safe, mix 70 / TALVE drive 3, output 0, Off",
+          { { "talveSwitch", 1.0f }, { "talveDrive", 8.0f }, { "outputGain", 6.0f }, { "limiterButton", 1.0f }, { "globalMix", 70.0f } },
+          { { "talveSwitch", 0.0f }, { "talveDrive", 3.0f }, { "outputGain", 0.0f }, { "limiterButton", 0.0f }, { "globalMix", 100.0f } } },
+    };
+
+    for (const auto& pair : pairs)
+    {
+        const auto a = savedStateWith (pair.a), b = savedStateWith (pair.b);
+        ASSERT_TRUE (a && b);
+
+        for (const auto& [from, to, direction] : { std::tuple { a->get(), b->get(), "A to B" }, std::tuple { b->get(), a->get(), "B to A" } })
+        {
+            const auto own = std::max (peak (playSteady (from, oneSecond), oneSecond / 2), peak (playSteady (to, oneSecond), oneSecond / 2));
+
+            auto host = reopenedWith (from);
+            ASSERT_NE (host, nullptr);
+            const auto audio = playAcross (*host, oneSecond, oneSecond * 3 / 2, [to] (Lv2Host& h)
+                                           { h.restoreState (to); });
+
+            EXPECT_LE (decibels (peak (audio, oneSecond)), decibels (own) + 0.3f) << pair.name << ", " << direction;
+        }
+    }
+}
+
+// One setting changed by a restore sounds like the same change as automation at the
+// same frame: around the change no step or second difference more than twice that.
+TEST (Lv2LiveRestore, ChangesASettingWithoutAClickBeyondTheSameAutomation)
+{
+    struct Change
+    {
+        const char* id;
+        float value;
+    };
+    const Change changes[] = {
+        { "globalMix", 0.0f },
+        { "bypassOn", 1.0f },
+        { "msDelayForPhase", 6.0f },
+        { "talveSwitch", 1.0f },
+        { "hpfHz", 400.0f },
+        { "filterButton", 1.0f },
+    };
+    const Settings start { { "talveSwitch", 0.0f }, { "talveDrive", 2.0f } };
+    const auto a = savedStateWith (start);
+    ASSERT_TRUE (a);
+
+    for (const auto& change : changes)
+    {
+        auto changed = start;
+        changed.emplace_back (change.id, change.value);
+        const auto b = savedStateWith (changed);
+        auto restoring = reopenedWith (a->get()), automated = reopenedWith (a->get());
+        ASSERT_TRUE (b && restoring && automated);
+
+        const auto total = oneSecond + oneSecond / 4;
+        const auto restored = playAcross (*restoring, oneSecond, total, [&] (Lv2Host& h)
+                                          { h.restoreState (b->get()); });
+        const auto automation = playAcross (*automated, oneSecond, total, [&] (Lv2Host& h)
+                                            { h.setParameter (param (change.id), change.value); });
+
+        const int from = oneSecond - liveBlock, to = oneSecond + oneSecond / 10;
+        for (int order : { 1, 2 })
+            EXPECT_LE (largestDifference (restored, order, from, to), 2.0f * largestDifference (automation, order, from, to))
+                << change.id << " to " << change.value << ", difference of order " << order;
+    }
+}
+
+// Restoring the state that is already active changes the output by nothing, even
+// while ramps that began just before still move.
+TEST (Lv2LiveRestore, RestoringTheActiveStateChangesNothing)
+{
+    const auto state = savedStateWith ({ { "talveSwitch", 1.0f }, { "talveDrive", 6.0f }, { "hpfHz", 120.0f }, { "limiterButton", 1.0f }, { "msDelayForPhase", 2.0f }, { "globalMix", 80.0f } });
+    ASSERT_TRUE (state);
+    auto restoring = reopenedWith (state->get()), untouched = reopenedWith (state->get());
+    ASSERT_TRUE (restoring && untouched);
+
+    auto moveSettings = [] (Lv2Host& h)
+    {
+        h.setParameter (param ("talveDrive"), 8.0f);
+        h.setParameter (param ("globalMix"), 60.0f);
+        h.setParameter (param ("outputGain"), -6.0f);
+        h.setParameter (param ("lpfHz"), 5000.0f);
+    };
+    const auto moved = oneSecond / 2, restoredAt = moved + liveBlock, total = oneSecond;
+
+    auto playMovingThen = [&] (Lv2Host& h, const std::function<void (Lv2Host&)>& atRestore)
+    {
+        auto head = playAcross (h, moved, restoredAt, moveSettings);
+        auto rest = twoSines (restoredAt, total - restoredAt);
+        atRestore (h);
+        h.process (rest, liveBlock);
+        for (size_t c = 0; c < 2; ++c)
+            head[c].insert (head[c].end(), rest[c].begin(), rest[c].end());
+        return head;
+    };
+
+    const auto expected = playMovingThen (*untouched, [] (Lv2Host&) {});
+    const auto actual = playMovingThen (*restoring, [] (Lv2Host& h)
+                                        {
+                                            auto* active = h.saveState();
+                                            h.restoreState (active);
+                                            lilv_state_free (active); });
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < expected[c].size(); ++i)
+            ASSERT_EQ (actual[c][i], expected[c][i]) << "channel " << c << " sample " << i;
 }
 
 // A project or shared preset whose state string declares an impossible size must not

@@ -93,6 +93,11 @@ bool ReferenceLimiter::isActive() const noexcept
     return limiterEnableRamp.getCurrentValue() > activeThreshold || limiterEnableRamp.getTargetValue() > activeThreshold;
 }
 
+bool ReferenceLimiter::isFullyOn() const noexcept
+{
+    return limiterEnableRamp.getCurrentValue() >= 1.0f && limiterEnableRamp.getTargetValue() >= 1.0f;
+}
+
 bool ReferenceLimiter::isRampMoving() const noexcept
 {
     return limiterEnableRamp.isSmoothing() || limiterReleaseRamp.isSmoothing() || channelModeRamp.isSmoothing();

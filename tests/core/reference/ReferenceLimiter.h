@@ -22,6 +22,7 @@ public:
     void setMode (double sampleRate, int mode, bool dualMonoRequested, int numChannels);
 
     bool isActive() const noexcept;
+    bool isFullyOn() const noexcept;
     bool isRampMoving() const noexcept;
 
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;

@@ -101,6 +101,8 @@ void ReferenceProcessorChain::prepare (double sampleRate, int blockSize, const R
 
     phaseAlign.prepare (spec, p.delayMs, p.invert);
     limiter.prepare (sampleRate, p.limiterMode, p.dualMono);
+    limiterHold.prepare (sampleRate, p.limiterMode);
+    applied = p;
 }
 
 void ReferenceProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, const RawValues& raw)
@@ -116,7 +118,7 @@ void ReferenceProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, co
                 if (! std::isfinite (*s))
                     *s = 0.0f;
 
-    setBlockTargets (p, ch);
+    setBlockTargets (limiterHold.order (p, applied, limiter.isFullyOn(), false), ch);
 
     const auto limiterActive = limiter.isActive();
     const auto moving = mixRamp.isSmoothing() || bypassWetRamp.isSmoothing() || filterStage.isRampMoving()
@@ -125,6 +127,8 @@ void ReferenceProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, co
 
     for (int start = 0; start < n; start += subBlock)
         processSubBlock (buffer, ch, start, juce::jmin (subBlock, n - start), limiterActive);
+
+    limiterHold.advance (n);
 }
 
 void ReferenceProcessorChain::setBlockTargets (const BlockParameters& p, int numChannels)

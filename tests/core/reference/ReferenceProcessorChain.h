@@ -4,8 +4,11 @@
 // cut (sub-blocks, gains, limiter, phase delay, polarity, dry copy and mix, the
 // non-finite guards), built from the other reference stages, so that a test can show
 // the processor gives the same bits. Meters and play-head polling are left out: they
-// do not touch the audio.
+// do not touch the audio. The order of a limiter switch against level changes came
+// later, on purpose, and is copied here.
 
+#include "core/BlockSettings.h"
+#include "core/LimiterHold.h"
 #include "core/reference/ReferenceDriveStage.h"
 #include "core/reference/ReferenceFilterPlacementStage.h"
 #include "core/reference/ReferenceLimiter.h"
@@ -28,17 +31,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, const RawValues& raw);
 
 private:
-    struct BlockParameters
-    {
-        float inputDb, outputDb, levelDb, drive;
-        int voicing;
-        bool bypassed;
-        int limiterMode;
-        bool dualMono, post;
-        float hpfHz, lpfHz;
-        bool invert;
-        float delayMs, mix;
-    };
+    using BlockParameters = talve::chain::BlockSettings;
 
     static BlockParameters read (const RawValues& raw) noexcept;
     void setBlockTargets (const BlockParameters& p, int numChannels);
@@ -58,5 +51,7 @@ private:
     float lastOutputGainDb = std::numeric_limits<float>::quiet_NaN();
     float lastLevelDb = std::numeric_limits<float>::quiet_NaN();
     ReferenceLimiter limiter;
+    LimiterHold limiterHold;
+    BlockParameters applied {};
     ReferencePhaseAlignStage phaseAlign;
 };
