@@ -202,17 +202,18 @@ void runSession (const std::string& preset, const std::string& expectedState)
 }
 } // namespace
 
-TEST (Lv2HostLife, RestoresExportsAndClosesAcrossAHostsThreadsAndUnloadsCleanly)
+TEST (Lv2HostLife, RestoresExportsAndClosesAcrossAHostsThreadsAndLeavesNoThreadBehind)
 {
+    const auto threadsBefore = threadCount();
     const auto preset = presetText();
     ASSERT_FALSE (preset.empty());
     const auto expected = restoredAlone (preset);
     ASSERT_FALSE (expected.empty());
+    EXPECT_EQ (threadCount(), threadsBefore) << "instances closed on this thread left threads running";
 
     // The library stays loaded between sessions (its C++ runtime's unique symbols keep it
     // in), so each session starts JUCE again in it and its last instance must stop every
     // thread the plug-in started.
-    const auto threadsBefore = threadCount();
     for (int session = 0; session < 3; ++session)
     {
         std::thread mainThread ([&] { runSession (preset, expected); });
