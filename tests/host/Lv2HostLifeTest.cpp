@@ -133,16 +133,20 @@ std::string presetText()
     return text;
 }
 
-// The state an instance saves after restoring the preset with nothing else going on.
-std::string restoredAlone (const std::string& preset)
+// The state an instance saves, with nothing else going on, after restoring the preset if
+// there is one.
+std::string savedAlone (const std::string& preset)
 {
     Lv2Host host (TALVE_LV2_BUNDLE, pluginUri);
     if (! host.isLoaded() || ! host.instantiate (rate, hostBlock))
         return {};
     host.activate();
-    auto* state = host.stateFromText (preset);
-    host.restoreProperties (state);
-    lilv_state_free (state);
+    if (! preset.empty())
+    {
+        auto* state = host.stateFromText (preset);
+        host.restoreProperties (state);
+        lilv_state_free (state);
+    }
     auto* saved = host.saveState();
     auto text = saved != nullptr ? host.stateText (saved) : std::string();
     lilv_state_free (saved);
@@ -207,8 +211,9 @@ TEST (Lv2HostLife, RestoresExportsAndClosesAcrossAHostsThreadsAndLeavesNoThreadB
     const auto threadsBefore = threadCount();
     const auto preset = presetText();
     ASSERT_FALSE (preset.empty());
-    const auto expected = restoredAlone (preset);
+    const auto expected = savedAlone (preset);
     ASSERT_FALSE (expected.empty());
+    ASSERT_NE (expected, savedAlone ({})) << "the preset must differ from a new instance's state";
     EXPECT_EQ (threadCount(), threadsBefore) << "instances closed on this thread left threads running";
 
     // The library stays loaded between sessions (its C++ runtime's unique symbols keep it
