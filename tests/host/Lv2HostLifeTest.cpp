@@ -161,6 +161,18 @@ int threadCount()
     return count;
 }
 
+// Restores the state on this thread while the host's audio thread plays the plug-in.
+void restoreWhilePlaying (Lv2Host& host, const LilvState* state)
+{
+    AudioThread audio (host);
+    audio.waitForBlocks (4);
+    host.restoreProperties (state);
+    audio.waitForBlocks (20);
+    audio.stop();
+    EXPECT_TRUE (audio.finite.load());
+    EXPECT_GT (audio.loudest, 0.01f);
+}
+
 // One session, run on the thread that calls it as a DAW's main thread does.
 void runSession (const std::string& preset, const std::string& expectedState)
 {
@@ -171,15 +183,7 @@ void runSession (const std::string& preset, const std::string& expectedState)
 
     auto* state = host.stateFromText (preset);
     ASSERT_NE (state, nullptr);
-    {
-        AudioThread audio (host);
-        audio.waitForBlocks (4);
-        host.restoreProperties (state);
-        audio.waitForBlocks (20);
-        audio.stop();
-        EXPECT_TRUE (audio.finite.load());
-        EXPECT_GT (audio.loudest, 0.01f);
-    }
+    restoreWhilePlaying (host, state);
 
     float exported = 0;
     EXPECT_TRUE (exportOffline (host, exported));
@@ -188,14 +192,7 @@ void runSession (const std::string& preset, const std::string& expectedState)
     host.deactivate();
     host.activate();
 
-    {
-        AudioThread audio (host);
-        audio.waitForBlocks (4);
-        host.restoreProperties (state);
-        audio.waitForBlocks (20);
-        audio.stop();
-        EXPECT_TRUE (audio.finite.load());
-    }
+    restoreWhilePlaying (host, state);
     lilv_state_free (state);
 
     auto* saved = host.saveState();
