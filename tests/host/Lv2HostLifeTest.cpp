@@ -205,6 +205,8 @@ void runSession (const std::string& preset, const std::string& expectedState)
 
 TEST (Lv2HostLife, RestoresExportsAndClosesAcrossAHostsThreadsAndLeavesNoThreadBehind)
 {
+    // A sanitizer's runtime starts a thread of its own along with the process's first.
+    std::thread ([] {}).join();
     const auto threadsBefore = threadCount();
     const auto preset = presetText();
     ASSERT_FALSE (preset.empty());
