@@ -161,6 +161,20 @@ int threadCount()
     return count;
 }
 
+// A thread that was told to stop can still be on its way out for a moment after it was
+// waited for; one that stays past a second was left running.
+int threadCountSettlingAt (int expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+    auto count = threadCount();
+    while (count != expected && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        count = threadCount();
+    }
+    return count;
+}
+
 // Restores the state on this thread while the host's audio thread plays the plug-in.
 void restoreWhilePlaying (Lv2Host& host, const LilvState* state)
 {
@@ -213,7 +227,7 @@ TEST (Lv2HostLife, RestoresExportsAndClosesAcrossAHostsThreadsAndLeavesNoThreadB
     const auto expected = savedAlone (preset);
     ASSERT_FALSE (expected.empty());
     ASSERT_NE (expected, savedAlone ({})) << "the preset must differ from a new instance's state";
-    EXPECT_EQ (threadCount(), threadsBefore) << "instances closed on this thread left threads running";
+    EXPECT_EQ (threadCountSettlingAt (threadsBefore), threadsBefore) << "instances closed on this thread left threads running";
 
     // The library stays loaded between sessions (its C++ runtime's unique symbols keep it
     // in), so each session starts JUCE again in it and its last instance must stop every
@@ -222,6 +236,6 @@ TEST (Lv2HostLife, RestoresExportsAndClosesAcrossAHostsThreadsAndLeavesNoThreadB
     {
         std::thread mainThread ([&] { runSession (preset, expected); });
         mainThread.join();
-        EXPECT_EQ (threadCount(), threadsBefore) << "session " << session << " left threads running";
+        EXPECT_EQ (threadCountSettlingAt (threadsBefore), threadsBefore) << "session " << session << " left threads running";
     }
 }
