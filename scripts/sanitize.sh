@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and with
-# ThreadSanitizer, each in its own build folder, and runs them. Any sanitizer report
-# fails the run. Usage: scripts/sanitize.sh [address|thread]  (default: both)
+# ThreadSanitizer, each in its own build folder, and runs them. It also builds the LV2
+# plug-in with the same sanitizer and runs the host life test on it: a lilv host,
+# itself built with the sanitizer, that loads the instrumented LV2 and drives it from a
+# DAW's threads. Any sanitizer report fails the run.
+# Usage: scripts/sanitize.sh [address|thread]  (default: both)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,8 +28,13 @@ build_and_run() {
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTALVE_SANITIZE="$sanitizers" -DTALVE_BUILD_BENCH=OFF > "$dir/configure.log" 2>&1 \
     || { cat "$dir/configure.log"; exit 1; }
-  cmake --build "$dir" -j "$jobs" --target talve_tests
+  cmake --build "$dir" -j "$jobs" --target talve_tests talve_lv2_life_tests
   run_tests "$dir/tests/talve_tests"
+  # The plug-in keeps its presets below HOME.
+  local home
+  home=$(mktemp -d)
+  HOME=$home "$dir/tests/host/talve_lv2_life_tests" --gtest_brief=1
+  rm -rf "$home"
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -73,6 +73,7 @@ Lv2Host::~Lv2Host()
 
 LV2_URID Lv2Host::map (const std::string& uri)
 {
+    const std::lock_guard<std::mutex> lock (urisLock);
     auto found = std::find (uris.begin(), uris.end(), uri);
     if (found != uris.end())
         return (LV2_URID) (found - uris.begin()) + 1;
@@ -87,7 +88,9 @@ LV2_URID Lv2Host::mapUri (LV2_URID_Map_Handle handle, const char* uri)
 
 const char* Lv2Host::unmapUri (LV2_URID_Unmap_Handle handle, LV2_URID urid)
 {
-    auto& all = static_cast<Lv2Host*> (handle)->uris;
+    auto& host = *static_cast<Lv2Host*> (handle);
+    const std::lock_guard<std::mutex> lock (host.urisLock);
+    auto& all = host.uris;
     return urid >= 1 && urid <= all.size() ? all[urid - 1].c_str() : nullptr;
 }
 
@@ -237,6 +240,12 @@ void Lv2Host::activate()
     activated = true;
 }
 
+void Lv2Host::deactivate()
+{
+    lilv_instance_deactivate (instance);
+    activated = false;
+}
+
 void Lv2Host::setParameter (const std::string& parameterUri, float value)
 {
     pendingMessages.emplace_back (parameterUri, value);
@@ -322,6 +331,11 @@ LilvState* Lv2Host::saveState()
 void Lv2Host::restoreState (const LilvState* state)
 {
     lilv_state_restore (state, instance, &Lv2Host::setPortValue, this, 0, features.data());
+}
+
+void Lv2Host::restoreProperties (const LilvState* state)
+{
+    lilv_state_restore (state, instance, nullptr, nullptr, 0, features.data());
 }
 
 std::string Lv2Host::stateText (const LilvState* state)

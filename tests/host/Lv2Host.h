@@ -6,8 +6,10 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ public:
 
     bool instantiate (double sampleRate, int maxBlockLength);
     void activate();
+    void deactivate();
 
     // Queued patch:Set messages go out with the next run.
     void setParameter (const std::string& parameterUri, float value);
@@ -59,6 +62,10 @@ public:
     // The plug-in's state as a host saves it into its project, and restoring it.
     LilvState* saveState();
     void restoreState (const LilvState* state);
+
+    // Restores the plug-in's properties only, leaving the control ports to a thread that
+    // runs the plug-in meanwhile, as a host that restores on its own thread does.
+    void restoreProperties (const LilvState* state);
     std::string stateText (const LilvState* state);
     LilvState* stateFromText (const std::string& text);
 
@@ -87,7 +94,9 @@ private:
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
 
-    std::vector<std::string> uris;
+    // Stable strings for unmap; the map is called from any thread, as a host's is.
+    std::deque<std::string> uris;
+    mutable std::mutex urisLock;
     LV2_URID_Map uridMap {};
     LV2_URID_Unmap uridUnmap {};
     float optionSampleRate = 0;
