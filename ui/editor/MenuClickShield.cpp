@@ -24,7 +24,7 @@ void MenuClickShield::cover (juce::Point<float> screenPosition)
 
 bool MenuClickShield::isCovering() const
 {
-    return armed && clock() - pressMs <= (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
+    return armed && clock() - pressMs < (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
 }
 
 // Asked for every mouse move as well: only a held button makes it a press, so hovering

@@ -223,6 +223,8 @@ TEST (EditorWebButtons, OpenTheirAddressesThroughXdgOpen)
 ZuvStateMenu* openStateMenu (EditorWindow& window, int slot)
 {
     auto& e = *window.editor;
+    // A click of its own, not the rest of a double click on the row that acted last.
+    EXPECT_TRUE (pumpUntil ([&] { return ! e.menuClickShield.isCovering(); }));
     window.click (slot == 0 ? e.slotAButton : e.slotBButton, juce::ModifierKeys::rightButtonModifier);
     pumpMessages (300);
     auto* callout = dynamic_cast<juce::CallOutBox*> (e.stateMenuCallout.getComponent());
