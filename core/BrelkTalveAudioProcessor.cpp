@@ -283,6 +283,7 @@ void BrelkTalveAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     phaseAlign.prepare (spec, p.delayMs, p.invert);
     limiter.prepare (rate, p.limiterMode, p.dualMono);
     limiterHold.prepare (rate, p.limiterMode);
+    settingsInUse = p;
     applied = p;
 
     rampSettlePending.store (true);
@@ -315,28 +316,49 @@ void BrelkTalveAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     pollPlayHead (n);
 
-    // While a state is being applied its values arrive one by one: the chain goes on
-    // with the settings it has, and a pending settle waits for the whole state.
-    const auto applying = slots.isApplyingState();
-    const auto settle = ! applying && rampSettlePending.exchange (false);
-    const auto requested = applying ? applied : readBlockParameters();
+    // A block reads one whole state: while a state is being applied its values arrive
+    // one by one, so when an application ran at any time during the reads the chain
+    // goes on with the settings in use, and a pending settle waits for the whole state.
+    const auto& applying = slots.applyingStateFlag();
+    const auto ticket = applying.begin();
+    if (beforeParameterReadForTests != nullptr)
+        beforeParameterReadForTests();
+    const auto read = readBlockParameters();
+    const auto whole = applying.unchangedSince (ticket);
+    if (whole)
+        settingsInUse = read;
+    const auto settle = whole && rampSettlePending.exchange (false);
 
     auto inputPeak = findInputPeak (buffer, ch);
 
     // A hot setting must not be heard unlimited on its way to or from an unlimited
-    // one, as when a restore or one automation block switches the limiter and the gains.
-    setBlockTargets (limiterHold.order (requested, applied, limiter.isFullyOn(), settle), ch);
+    // one, as when a restore or automation switches the limiter and the gains.
+    setBlockTargets (limiterHold.order (settingsInUse, applied, limiter.isFullyOn(), settle), ch);
     inputPeak *= inputGainLinear;
 
     if (settle)
         settleRamps();
 
     const auto limiterActive = limiter.isActive();
-    const auto subBlock = juce::jmin (anySubBlockRampMoving() ? talve::chain::movingSubBlock : talve::chain::maxSubBlock,
-                                      maxBlockSize > 0 ? maxBlockSize : n);
+    const auto subBlockLimit = maxBlockSize > 0 ? maxBlockSize : n;
+    auto subBlock = juce::jmin (anySubBlockRampMoving() ? talve::chain::movingSubBlock : talve::chain::maxSubBlock, subBlockLimit);
 
-    for (int start = 0; start < n; start += subBlock)
-        processSubBlock (buffer, ch, start, juce::jmin (subBlock, n - start), limiterActive);
+    // A limiter mode held past a switch to "Off" gives way at the sample its hold ends.
+    const auto held = limiterHold.heldSamples();
+    const auto releaseAt = held > 0 && held < n ? held : n;
+
+    for (int start = 0; start < n;)
+    {
+        if (start == releaseAt)
+        {
+            releaseHeldLimiterMode (ch);
+            subBlock = juce::jmin ((int) talve::chain::movingSubBlock, subBlockLimit);
+        }
+
+        const auto end = juce::jmin (start + subBlock, start < releaseAt ? releaseAt : n);
+        processSubBlock (buffer, ch, start, end - start, limiterActive);
+        start = end;
+    }
 
     limiterHold.advance (n);
     meters.finishBlock (buffer, inputPeak, blockSampleRate());
@@ -457,6 +479,12 @@ void BrelkTalveAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer
         recoverFromNonFiniteOutput (view);
 
     dryWetMix.mix (view, numChannels, length);
+}
+
+void BrelkTalveAudioProcessor::releaseHeldLimiterMode (int numChannels) noexcept
+{
+    applied.limiterMode = 0;
+    limiter.setMode (blockSampleRate(), 0, applied.dualMono, numChannels);
 }
 
 // A processed path that blew up would otherwise stay non-finite for good and

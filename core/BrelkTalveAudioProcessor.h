@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,10 @@ public:
     // How often a processed sub-block came out non-finite and the chain was restarted.
     int getNonFiniteRecoveryCount() const noexcept { return nonFiniteRecoveries; }
 
+    // Called by a block after it has noted whether a state is being applied and before
+    // it reads the parameters, so that a test can start an application in between.
+    std::function<void()> beforeParameterReadForTests;
+
     //==============================================================================
 private:
     // Holds the message manager's lock from the destructor's first line until the
@@ -168,6 +173,7 @@ private:
     bool anySubBlockRampMoving() const noexcept;
     void settleRamps() noexcept;
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length, bool limiterActive);
+    void releaseHeldLimiterMode (int numChannels) noexcept;
     void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& view) noexcept;
     void postChange() noexcept;
     void postRateCheck() noexcept;
@@ -190,7 +196,8 @@ public:
 private:
     Limiter limiter;
     LimiterHold limiterHold;
-    BlockParameters applied {}; // what the stages were last given
+    BlockParameters settingsInUse {}; // the parameters as last read whole
+    BlockParameters applied {};       // what the stages were last given
     PhaseAlignStage phaseAlign;
 
 public:
@@ -199,8 +206,8 @@ public:
 private:
     bool prepared = false;
 
-    // Set by a preparation, taken by the next block, which puts the chain's ramps at
-    // their targets: a state restored before the first block (hosts prepare first
+    // Set by a preparation, taken by the next block, which puts the chain's ramps and
+    // the limiter's mode at their targets: a state restored before the first block (hosts prepare first
     // when they reopen a project) sounds from its first sample as it will once
     // settled. A restore while audio plays ramps like automation.
     std::atomic<bool> rampSettlePending { false };

@@ -49,7 +49,7 @@ PresetSaveResult PresetSaveResult::withStatus (int status) { return { status, me
 
 //==============================================================================
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& productName,
-                              std::atomic<bool>* applyingStateFlag,
+                              talve::state::ApplyingStateFlag* applyingStateFlag,
                               std::function<void (int)> suppressDirtyTrackingCallback,
                               std::function<void (const juce::String&)> presetLoadedCallback,
                               const juce::CriticalSection* slotOperationLock)
@@ -59,7 +59,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::File& presetsRootFolder,
-                              std::atomic<bool>* applyingStateFlag,
+                              talve::state::ApplyingStateFlag* applyingStateFlag,
                               std::function<void (int)> suppressDirtyTrackingCallback,
                               std::function<void (const juce::String&)> presetLoadedCallback,
                               const juce::CriticalSection* slotOperationLock)
@@ -200,7 +200,7 @@ void PresetManager::applyKeepingBypass (juce::ValueTree& tree)
     // Lowered on every way out: a flag left up would pass audio through unprocessed for good.
     struct ApplyingState
     {
-        explicit ApplyingState (std::atomic<bool>* f) : flag (f)
+        explicit ApplyingState (talve::state::ApplyingStateFlag* f) : flag (f)
         {
             if (flag != nullptr)
                 flag->store (true);
@@ -210,7 +210,7 @@ void PresetManager::applyKeepingBypass (juce::ValueTree& tree)
             if (flag != nullptr)
                 flag->store (false);
         }
-        std::atomic<bool>* flag;
+        talve::state::ApplyingStateFlag* flag;
     } applying { isApplyingState };
 
     // The bypass belongs to the plug-in, not to a preset.

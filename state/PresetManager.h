@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/ApplyingStateFlag.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -28,13 +30,13 @@ public:
     // holding slotOperationLock (when given), the lock that slot switches and the host's
     // saves and restores hold, so a save never sees a preset half loaded.
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& productName,
-                   std::atomic<bool>* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
+                   talve::state::ApplyingStateFlag* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
                    std::function<void (const juce::String&)> presetLoadedCallback,
                    const juce::CriticalSection* slotOperationLock = nullptr);
 
     // Uses presetsRootFolder as the presets root.
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::File& presetsRootFolder,
-                   std::atomic<bool>* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
+                   talve::state::ApplyingStateFlag* applyingStateFlag, std::function<void (int)> suppressDirtyTrackingCallback,
                    std::function<void (const juce::String&)> presetLoadedCallback,
                    const juce::CriticalSection* slotOperationLock = nullptr);
 
@@ -60,7 +62,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& apvts;
-    std::atomic<bool>* isApplyingState;
+    talve::state::ApplyingStateFlag* isApplyingState;
 
 public:
     // Read by the editor.

@@ -37,9 +37,9 @@ void copyBlock (const juce::MemoryBlock& source, juce::MemoryBlock& dest)
 // Clears a flag when leaving by any path, including an exception.
 struct ScopedFlag
 {
-    explicit ScopedFlag (std::atomic<bool>& f) : flag (f) { flag.store (true); }
+    explicit ScopedFlag (ApplyingStateFlag& f) : flag (f) { flag.store (true); }
     ~ScopedFlag() { flag.store (false); }
-    std::atomic<bool>& flag;
+    ApplyingStateFlag& flag;
 };
 
 float normalisedValueOf (const juce::RangedAudioParameter& param) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/ApplyingStateFlag.h"
 #include "state/SlotFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -104,7 +105,8 @@ public:
     // Set while a slot or preset state replaces the parameter tree's: audio passes through
     // and the listener leaves the masks alone. The preset manager raises it itself.
     bool isApplyingState() const noexcept { return applyingState.load(); }
-    std::atomic<bool>& applyingStateFlag() noexcept { return applyingState; }
+    ApplyingStateFlag& applyingStateFlag() noexcept { return applyingState; }
+    const ApplyingStateFlag& applyingStateFlag() const noexcept { return applyingState; }
 
     //==============================================================================
     // Reads: atomics, or one short hold of a spin lock.
@@ -150,7 +152,7 @@ private:
     juce::SpinLock slotStateLock;
     std::array<juce::MemoryBlock, 2> slotStateBlob;
     std::atomic<bool> isStateA { true };
-    std::atomic<bool> applyingState { false };
+    ApplyingStateFlag applyingState;
     std::atomic<int> stateGeneration { 0 };
     juce::SpinLock slotPresetLock;
     std::array<juce::String, 2> slotPreset { juce::String (defaultPresetKey), juce::String (defaultPresetKey) };

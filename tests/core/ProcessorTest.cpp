@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -421,6 +422,99 @@ TEST (ProcessorLifecycle, StateRestoredAfterPreparationSoundsAsIfPreparedWithIt)
                 ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "case " << c << ", channel " << ch << ", sample " << i;
     }
 }
+// A state restored after preparation and before the first block that switches the
+// limiter off (or to another mode) sounds exactly as an instance prepared with it:
+// the first block puts the limiter's mode where the state has it, as it does every ramp.
+TEST (ProcessorLifecycle, StateSwitchingTheLimiterBeforeTheFirstBlockSoundsAsIfPreparedWithIt)
+{
+    using Settings = std::vector<std::pair<const char*, float>>;
+    struct Case
+    {
+        const char* name;
+        Settings prepared, restored;
+    };
+    const Case cases[] = {
+        { "Safe +24 dB to Off +12 dB", { { id::limiterButton, 1.0f }, { id::outputGain, 24.0f } }, { { id::limiterButton, 0.0f }, { id::outputGain, 12.0f } } },
+        { "Aggro level +24 dB to Off level 0 dB", { { id::limiterButton, 2.0f }, { id::talveLevel, 24.0f } }, { { id::limiterButton, 0.0f }, { id::talveLevel, 0.0f } } },
+        { "Off to Safe +24 dB", { { id::outputGain, 0.0f } }, { { id::limiterButton, 1.0f }, { id::outputGain, 24.0f } } },
+        { "Aggro to Safe", { { id::limiterButton, 2.0f }, { id::outputGain, 18.0f } }, { { id::limiterButton, 1.0f }, { id::outputGain, 18.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness direct, restored;
+        for (const auto& [paramId, value] : c.restored)
+            direct.setParameter (paramId, value);
+        for (const auto& [paramId, value] : c.prepared)
+            restored.setParameter (paramId, value);
+
+        juce::MemoryBlock state;
+        direct.processor->getStateInformation (state);
+        direct.prepare();
+        restored.prepare();
+        restored.processor->setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto expected = direct.render (8192, testSignal);
+        const auto actual = restored.render (8192, testSignal);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 8192; ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << c.name << ", channel " << ch << ", sample " << i;
+    }
+}
+
+// An application that starts after a block has checked for one and before it reads
+// the values leaves it with a half-applied state (the tree updates in id order, so
+// the mix, the input gain and the limiter change before the output gain). Such a
+// block goes on with the settings in use; the next one takes the whole state.
+TEST (ProcessorLifecycle, ABlockNeverMixesTheSettingsInUseWithAStateBeingApplied)
+{
+    using Settings = std::vector<std::pair<const char*, float>>;
+    const Settings inUse { { id::limiterButton, 1.0f }, { id::outputGain, 24.0f }, { id::globalMix, 100.0f }, { id::inputGain, 0.0f } };
+    const Settings firstValues { { id::globalMix, 60.0f }, { id::inputGain, 6.0f }, { id::limiterButton, 0.0f } };
+    const Settings lastValues { { id::outputGain, 0.0f }, { id::talveDrive, 3.0f } };
+
+    ProcessorHarness applying, whole;
+    for (auto* h : { &applying, &whole })
+    {
+        for (const auto& [paramId, value] : inUse)
+            h->setParameter (paramId, value);
+        h->prepare();
+        h->render (4096, testSignal);
+    }
+
+    auto& flag = applying.processor->getSlotModel().applyingStateFlag();
+    bool started = false;
+    applying.processor->beforeParameterReadForTests = [&]
+    {
+        if (std::exchange (started, true))
+            return;
+        flag = true;
+        for (const auto& [paramId, value] : firstValues)
+            applying.setParameter (paramId, value);
+    };
+
+    const auto mixedBlock = applying.render (512, testSignal);
+    for (const auto& [paramId, value] : lastValues)
+        applying.setParameter (paramId, value);
+    flag = false;
+    const auto next = applying.render (4096, testSignal);
+
+    const auto expectedBlock = whole.render (512, testSignal);
+    for (const auto* values : { &firstValues, &lastValues })
+        for (const auto& [paramId, value] : *values)
+            whole.setParameter (paramId, value);
+    const auto expectedNext = whole.render (4096, testSignal);
+
+    ASSERT_TRUE (started);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (mixedBlock.getSample (ch, i), expectedBlock.getSample (ch, i)) << "block being applied, channel " << ch << ", sample " << i;
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (next.getSample (ch, i), expectedNext.getSample (ch, i)) << "blocks after, channel " << ch << ", sample " << i;
+    }
+}
+
 // A host may apply a state on its own thread while audio runs, its values arriving one
 // by one: blocks that fall inside the application go on with the settings in use
 // rather than dropping to the dry signal and back.

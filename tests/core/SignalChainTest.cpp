@@ -1,4 +1,5 @@
 #include "core/Limiter.h"
+#include "core/LimiterHold.h"
 #include "core/ParameterLayout.h"
 #include "support/ProcessorHarness.h"
 
@@ -322,6 +323,58 @@ TEST (SignalChain, LimiterSwitchedWithALevelChangeStaysWithinBothSettings)
             const auto after = r.next (24000, twoSines);
 
             EXPECT_LE (peakFrom (after, 0), bound * 1.001f) << c.name << (switchingOff ? ", switching off" : ", switching on");
+        }
+}
+
+// The limiter switched in one block and the level in a later one, as two automation
+// lanes a few samples apart or a host that splits its cycle at automation points
+// give: a level change that follows "Off" within the switch window, or "On" at any
+// distance, is part of the same change. Blocks of 64 at 48 kHz; drive 5, output
+// +24 dB "Safe" against output 0 dB "Off".
+TEST (SignalChain, LimiterSwitchAndALaterLevelChangeStayWithinBothSettings)
+{
+    using Settings = std::vector<std::pair<const char*, float>>;
+    constexpr double rate = 48000.0;
+    constexpr int block = 64;
+    const Settings limited { { id::limiterButton, 1.0f }, { id::outputGain, 24.0f } };
+    const Settings open { { id::limiterButton, 0.0f }, { id::outputGain, 0.0f } };
+
+    auto harnessWith = [&] (const Settings& settings)
+    {
+        auto h = std::make_unique<ProcessorHarness> (2, rate, block);
+        for (auto [paramId, value] : settings)
+            h->setParameter (paramId, value);
+        h->prepare();
+        return h;
+    };
+    auto ownPeak = [&] (const Settings& settings)
+    {
+        auto h = harnessWith (settings);
+        return peakFrom (h->render (48000, twoSines), 24000);
+    };
+    const auto bound = juce::jmax (ownPeak (limited), ownPeak (open));
+
+    // The last block that starts inside the window.
+    const auto windowEdge = ((int) std::ceil (rate * LimiterHold::switchWindowSeconds) - 1) / block;
+
+    for (bool switchingOff : { true, false })
+        for (int blocksLater : { 0, 1, 2, 4, 8, windowEdge })
+        {
+            const auto& from = switchingOff ? limited : open;
+            const auto& to = switchingOff ? open : limited;
+
+            auto h = harnessWith (from);
+            ContinuousRender r (*h);
+            r.next (24000, twoSines, block);
+            h->setParameter (id::limiterButton, to[0].second);
+            auto peak = 0.0f;
+            if (blocksLater > 0)
+                peak = peakFrom (r.next (blocksLater * block, twoSines, block), 0);
+            h->setParameter (id::outputGain, to[1].second);
+            peak = juce::jmax (peak, peakFrom (r.next (24000, twoSines, block), 0));
+
+            EXPECT_LE (peak, bound * 1.001f)
+                << (switchingOff ? "\"Off\"" : "\"On\"") << ", level change " << blocksLater << " blocks later";
         }
 }
 

@@ -611,6 +611,81 @@ bool hasAttribute (const std::string& xml, const std::string& nameAndValue)
     return xml.find (" " + nameAndValue) != std::string::npos;
 }
 
+//==============================================================================
+// A level setting automated with a new value every block, as a DAW's automation lane
+// sends it, and the limiter switched from "Safe" to "Off" part way: the limiter lets
+// go within 0.1 s of the switch (its hold of at most 0.06 s, then its 0.023 s fade),
+// after which the output is that of an instance that had it off all along.
+TEST (Lv2PluginChain, LimiterLetsGoOfALevelAutomatedEveryBlockSoonAfterOff)
+{
+    struct Lane
+    {
+        const char* id;
+        float centre, depth;
+        Settings settings;
+    };
+    const Lane lanes[] = {
+        { "outputGain", 9.0f, 3.0f, {} },
+        { "talveDrive", 5.0f, 3.0f, { { "outputGain", 12.0f } } },
+        { "hpfHz", 150.0f, 100.0f, { { "outputGain", 12.0f } } },
+    };
+    constexpr double switchSeconds = 1.0, letGoSeconds = 0.1, totalSeconds = 1.4;
+
+    for (const auto& lane : lanes)
+        for (double rate : { 44100.0, 96000.0 })
+            for (int block : { 64, 512, 4096 })
+            {
+                const auto switchAt = (int) (switchSeconds * rate) / block * block;
+                const auto total = (int) (totalSeconds * rate);
+
+                // The lane moves at 0.5 Hz and is at its steepest at the switch.
+                auto play = [&] (bool limitedUntilTheSwitch)
+                {
+                    auto host = startedHost (rate, block);
+                    std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) total));
+                    if (host == nullptr)
+                        return out;
+
+                    for (const auto& [id, value] : lane.settings)
+                        host->setParameter (param (id), value);
+                    host->setParameter (param ("limiterButton"), limitedUntilTheSwitch ? 1.0f : 0.0f);
+
+                    for (int start = 0; start < total; start += block)
+                    {
+                        const auto length = std::min (block, total - start);
+                        const auto t = (double) start / rate;
+                        host->setParameter (param (lane.id), lane.centre + lane.depth * (float) std::sin (M_PI * t));
+                        if (start == switchAt)
+                            host->setParameter (param ("limiterButton"), 0.0f);
+
+                        std::vector<std::vector<float>> audio (2, std::vector<float> ((size_t) length));
+                        for (int i = 0; i < length; ++i)
+                            audio[0][(size_t) i] = audio[1][(size_t) i] = 0.5f * (float) std::sin (2.0 * M_PI * 220.0 * (start + i) / rate);
+                        host->process (audio, block);
+                        for (size_t c = 0; c < 2; ++c)
+                            std::copy (audio[c].begin(), audio[c].end(), out[c].begin() + start);
+                    }
+                    return out;
+                };
+
+                const auto switched = play (true), open = play (false);
+                const auto letGoAt = switchAt + (int) (letGoSeconds * rate);
+                const auto where = std::string (lane.id) + " at " + std::to_string ((int) rate) + " Hz, blocks of " + std::to_string (block);
+
+                float limitedPeak = 0.0f, largestDifference = 0.0f;
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    for (int i = switchAt / 2; i < switchAt; ++i)
+                        limitedPeak = std::max (limitedPeak, std::abs (switched[c][(size_t) i]));
+                    for (int i = letGoAt; i < total; ++i)
+                        largestDifference = std::max (largestDifference, std::abs (switched[c][(size_t) i] - open[c][(size_t) i]));
+                }
+                EXPECT_LE (limitedPeak, 0.99965465f) << where;
+                EXPECT_GT (peak (open, letGoAt), 1.2f) << where;
+                EXPECT_LE (largestDifference, 1.0e-4f) << where;
+            }
+}
+
 // A project saved with A active and only the waiting B changed: each slot's changed
 // flag must come back under its own name, save after save.
 TEST (Lv2PluginState, TheWaitingSlotKeepsItsChangedFlagThroughSaveAndRestore)

@@ -44,7 +44,7 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
 
     struct Spy : juce::AudioProcessorValueTreeState::Listener
     {
-        Spy (std::atomic<bool>& f, std::vector<std::string>& e)
+        Spy (talve::state::ApplyingStateFlag& f, std::vector<std::string>& e)
             : flag (f)
             , events (e)
         {
@@ -53,7 +53,7 @@ TEST_F (PresetLoading, ReplacesTheStateWithTheApplyingFlagSetThenReportsTheKey)
         {
             events.push_back (flag.load() ? "changed while applying" : "changed");
         }
-        std::atomic<bool>& flag;
+        talve::state::ApplyingStateFlag& flag;
         std::vector<std::string>& events;
     } spy { processor.getSlotModel().applyingStateFlag(), events };
 

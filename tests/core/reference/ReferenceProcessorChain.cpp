@@ -123,10 +123,23 @@ void ReferenceProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, co
     const auto limiterActive = limiter.isActive();
     const auto moving = mixRamp.isSmoothing() || bypassWetRamp.isSmoothing() || filterStage.isRampMoving()
                         || phaseAlign.isRampMoving() || limiter.isRampMoving();
-    const auto subBlock = juce::jmin (moving ? 32 : 128, maxBlockSize > 0 ? maxBlockSize : n);
+    const auto limit = maxBlockSize > 0 ? maxBlockSize : n;
+    auto subBlock = juce::jmin (moving ? 32 : 128, limit);
 
-    for (int start = 0; start < n; start += subBlock)
-        processSubBlock (buffer, ch, start, juce::jmin (subBlock, n - start), limiterActive);
+    const auto held = limiterHold.heldSamples();
+    const auto releaseAt = held > 0 && held < n ? held : n;
+    for (int start = 0; start < n;)
+    {
+        if (start == releaseAt)
+        {
+            applied.limiterMode = 0;
+            limiter.setMode (preparedRate, 0, applied.dualMono, ch);
+            subBlock = juce::jmin (32, limit);
+        }
+        const auto end = juce::jmin (start + subBlock, start < releaseAt ? releaseAt : n);
+        processSubBlock (buffer, ch, start, end - start, limiterActive);
+        start = end;
+    }
 
     limiterHold.advance (n);
 }
