@@ -8,6 +8,7 @@
 #include "ui/editor/SlotMenuActions.h"
 #include "ui/editor/ZuvStateMenu.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -301,8 +302,10 @@ TEST_F (MenuDoubleClick, PressesAreJudgedByWhenTheyWereMadeAndWithWhichButton)
         window.moveTo (at);
         window.pointAt (at);
 
+        // An event made at `madeAt`, handled now; the shield's clock never runs behind it.
         const auto send = [&] (juce::ModifierKeys mods, juce::int64 madeAt)
         {
+            window.time = std::max (window.time, madeAt);
             juce::ModifierKeys::currentModifiers = mods;
             window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
                                             juce::MouseInputSource::defaultPressure,
@@ -324,7 +327,6 @@ TEST_F (MenuDoubleClick, PressesAreJudgedByWhenTheyWereMadeAndWithWhichButton)
         pumpMessages (20);
         send ({}, first + c.secondAfterMs + 20);
         juce::ModifierKeys::currentModifiers = {};
-        window.time += 20;
         settle();
 
         if (c.reaches)
