@@ -41,8 +41,16 @@ public:
     bool isPressHeld() const noexcept { return pressHeld; }
 
     // The press held on the dialog was made before the dialog was fully shown (it waited
-    // while the editor was busy): it answers nothing, however late it is handled.
-    bool isPressMadeBeforeShown() const noexcept { return pressHeld && (shownAtMs == 0 || pressMadeMs < shownAtMs); }
+    // while the editor was busy): it answers nothing, however late it is handled. A press
+    // that seems older than any wait is taken as the events' clock having drifted from the
+    // real one (as after the computer slept), not as a queued press.
+    bool isPressMadeBeforeShown() const noexcept
+    {
+        return pressHeld
+               && (shownAtMs == 0 || (pressMadeMs < shownAtMs && shownAtMs - pressMadeMs < longestQueuedPressMs));
+    }
+
+    static constexpr int longestQueuedPressMs = 2000;
 
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
     juce::Colour getDimColour() const;
