@@ -39,8 +39,14 @@ namespace
                 ownerPtr->releaseDialogHost (hostRef.getComponent());
         };
 
-        return [closed, finish] (int result)
+        return [closed, finish, hostRef] (int result)
         {
+            // A click whose press was made before the question was on screen answers nothing.
+            if (onMessageThread())
+                if (auto* shown = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (hostRef.getComponent());
+                    shown != nullptr && shown->isPressMadeBeforeShown())
+                    return;
+
             if (closed->exchange (true))
                 return;
 

@@ -14,9 +14,27 @@ private:
     const ModalTransitionHost& owner;
 };
 
-ModalTransitionHost::ModalTransitionHost()
-    : container (std::make_unique<Container> (*this))
+// Notes when each press on the dialog was made and whether it is still held.
+struct ModalTransitionHost::PressWatch : juce::MouseListener
 {
+    explicit PressWatch (ModalTransitionHost& h) : host (h) {}
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        host.pressMadeMs = e.eventTime.toMilliseconds();
+        host.pressHeld = true;
+    }
+
+    void mouseUp (const juce::MouseEvent&) override { host.pressHeld = false; }
+
+    ModalTransitionHost& host;
+};
+
+ModalTransitionHost::ModalTransitionHost()
+    : container (std::make_unique<Container> (*this)), pressWatch (std::make_unique<PressWatch> (*this))
+{
+    container->addMouseListener (pressWatch.get(), true);
+
     setOpaque (false);
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (true);
@@ -31,6 +49,7 @@ ModalTransitionHost::~ModalTransitionHost()
     juce::Timer::stopTimer();
     setLookAndFeel (nullptr);
     onClosed = nullptr;
+    container->removeMouseListener (pressWatch.get());
     container.reset();
 }
 
@@ -101,6 +120,9 @@ void ModalTransitionHost::timerCallback()
 
     juce::Timer::stopTimer();
 
+    if (! closing)
+        shownAtMs = pressClock();
+
     if (closing && onClosed)
     {
         // The callback usually deletes this host: nothing may touch a member after it.
@@ -160,6 +182,10 @@ void ModalTransitionHost::startClose (std::function<void()> closed)
 
     if (container != nullptr)
         container->setEnabled (false);
+
+    // A click elsewhere right after the answer acts at once; the rest of a double click on
+    // the button that closed the dialog is the editor's to swallow.
+    setInterceptsMouseClicks (false, false);
 
     startTransition();
 }

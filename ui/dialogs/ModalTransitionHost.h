@@ -36,6 +36,22 @@ public:
     // release, so a press begun during the fade never becomes a click on the dialog.
     bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
 
+    // A mouse button went down on the dialog and is still held: a close now comes from a
+    // click on one of its buttons.
+    bool isPressHeld() const noexcept { return pressHeld; }
+
+    // The press held on the dialog was made before the dialog was fully shown (it waited
+    // while the editor was busy): it answers nothing, however late it is handled. A press
+    // that seems older than any wait is taken as the events' clock having drifted from the
+    // real one (as after the computer slept), not as a queued press.
+    bool isPressMadeBeforeShown() const noexcept
+    {
+        return pressHeld
+               && (shownAtMs == 0 || (pressMadeMs < shownAtMs && shownAtMs - pressMadeMs < longestQueuedPressMs));
+    }
+
+    static constexpr int longestQueuedPressMs = 2000;
+
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
     juce::Colour getDimColour() const;
 
@@ -55,8 +71,12 @@ public:
     // Where the transition reads the time; tests drive it by hand.
     std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
 
+    // The clock of the mouse events' own times, read when the dialog is fully shown.
+    std::function<juce::int64()> pressClock { &juce::Time::currentTimeMillis };
+
 private:
     class Container;
+    struct PressWatch;
 
     void startTransition();
     void handDimTo (ModalTransitionHost& other);
@@ -72,6 +92,10 @@ private:
     bool holdsDim = true;
     juce::Rectangle<int> underlyingArea;
     float underlyingAlpha = 0.0f;
+    std::unique_ptr<PressWatch> pressWatch;
+    juce::int64 shownAtMs = 0;
+    juce::int64 pressMadeMs = 0;
+    bool pressHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalTransitionHost)
 };

@@ -5,13 +5,13 @@
 #include "ui/dialogs/DialogOwner.h"
 #include "ui/editor/AaxAutomationEditor.h"
 #include "ui/editor/InfoPanel.h"
-#include "ui/editor/MenuClickShield.h"
 #include "ui/editor/PresetList.h"
 #include "ui/editor/ShortcutSetting.h"
 #include "ui/look/BarButton.h"
 #include "ui/look/EphemeralOverlay.h"
 #include "ui/look/IOVerticalSlider.h"
 #include "ui/look/InteractiveSlider.h"
+#include "ui/look/MenuClickShield.h"
 #include "ui/look/MsDelayForPhaseControl.h"
 #include "ui/look/PhatLookAndFeel.h"
 #include "ui/look/SimpleVUMeter.h"
@@ -104,6 +104,10 @@ public:
     // Where the hover re-check finds the mouse, in screen coordinates; nothing when no
     // display can be asked. Tests replace it.
     std::function<std::optional<juce::Point<float>>()> mousePositionSource;
+
+    // The clock of the mouse events' own times (juce::MouseEvent::eventTime), which tell
+    // when a press was made; tests that make their own events drive it.
+    std::function<juce::int64()> eventClock { &juce::Time::currentTimeMillis };
 
     // Refresh timer and display refreshes
     void pollParameterDisplays();

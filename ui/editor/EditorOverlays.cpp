@@ -62,8 +62,15 @@ void BrelkTalveAudioProcessorEditor::showConfirmModal (const juce::String& title
 
 void BrelkTalveAudioProcessorEditor::appendDialogHost (std::unique_ptr<juce::Component> host)
 {
-    if (host != nullptr)
-        dialogHosts.push_back (std::move (host));
+    if (host == nullptr)
+        return;
+
+    // Its presses are judged on the clock of their own times.
+    if (auto* transitionHost = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (host.get()))
+        transitionHost->pressClock = [safeThis = juce::Component::SafePointer<BrelkTalveAudioProcessorEditor> (this)]
+        { return safeThis != nullptr && safeThis->eventClock ? safeThis->eventClock() : juce::Time::currentTimeMillis(); };
+
+    dialogHosts.push_back (std::move (host));
 }
 
 void BrelkTalveAudioProcessorEditor::setNewestDialogHost (juce::Component* host)
@@ -96,6 +103,11 @@ void BrelkTalveAudioProcessorEditor::releaseDialogHost (juce::Component* host)
         removeDialogHost (host);
         return;
     }
+
+    // Closed by a click on one of its buttons: the rest of a double click on that button
+    // must not reach what the dialog lay over.
+    if (transitionHost->isPressHeld())
+        menuClickShield.coverLastPress();
 
     // Removed once its closing fade has run; a host already closing ignores this.
     transitionHost->startClose (
@@ -166,7 +178,7 @@ void BrelkTalveAudioProcessorEditor::bringOverlaysToFront()
     }
 
     // Above a dialog the menu row just opened too: a slow second click still belongs to the row.
-    if (menuClickShield.isCovering())
+    if (menuClickShield.mayBelongToRun())
         menuClickShield.toFront (false);
 }
 

@@ -30,6 +30,8 @@ Surface::Surface (std::unique_ptr<juce::AudioProcessorEditor> contentToOwn, juce
     resizeButton.dialogCover = [this]
     { return dialogCover(); };
 
+    addAndMakeVisible (clickShield);
+
     currentPercent = scaleSetting::read (makeSettingsOptions());
 
     startTimer (tickMs);
@@ -243,6 +245,7 @@ void Surface::resized()
     content->setTransform (transform);
     resizeButton.setTransform (transform);
     resizeButton.setBounds (w - 36, h - 34, 28, 28);
+    clickShield.setBounds (getLocalBounds());
 }
 
 void Surface::componentMovedOrResized (juce::Component& component, bool, bool wasResized)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/look/MenuClickShield.h"
 #include "ui/rescale/ScreenSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -143,6 +144,10 @@ public:
     int getCurrentPercent() const noexcept { return currentPercent; }
     int getHostScale() const noexcept { return hostScale; }
     int getPendingScale() const noexcept { return pendingScale; }
+
+    // Over the scaled editor: the rest of a double click on a row lands on the resized
+    // editor's controls otherwise.
+    MenuClickShield clickShield;
 
 private:
     void requestSizeFor (int percent);

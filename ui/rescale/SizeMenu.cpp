@@ -93,6 +93,7 @@ void Surface::buildMenu (const std::vector<int>& scales)
             if (safe == nullptr || (safe->menuState != 1 && safe->menuState != 2))
                 return;
 
+            safe->clickShield.coverLastPress();
             safe->closeMenu();
 
             if (safe != nullptr && ! safe->isDialogOpen() && safe->fitsOnScreen (scale))

@@ -58,6 +58,8 @@ struct PresetEditorWindow : ::testing::Test
         editor->setTopLeftPosition (60, 60);
         editor->addToDesktop (0);
         editor->setVisible (true);
+        editor->eventClock = [this] // the test's events carry times of their own
+        { return clock; };
         pumpMessages (150);
         peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);

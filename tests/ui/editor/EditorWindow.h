@@ -84,6 +84,10 @@ struct EditorWindow
         editor->setTopLeftPosition (20 + 600 * (opened++ % 3), 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
+
+        // The events below carry times of their own, ahead of or behind the real clock.
+        editor->eventClock = [this]
+        { return time; };
         pumpMessages (30);
     }
 

@@ -8,6 +8,7 @@
 #include "ui/editor/SlotMenuActions.h"
 #include "ui/editor/ZuvStateMenu.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -53,7 +54,7 @@ struct MenuDoubleClick : EditorDialogFixture
     {
         // The shield's time follows the events', so a slow machine cannot stretch a double click.
         editor.menuClickShield.clock = [this]
-        { return (juce::uint32) window.time; };
+        { return window.time; };
     }
 
     std::map<std::string, float> parameters() const
@@ -251,6 +252,97 @@ TEST_F (MenuDoubleClick, AClickOfItsOwnRightAfterTheMenuClosedActs)
         window.tap (target, c.afterMs - 30);
         settle();
         EXPECT_GT (processor.apvts.getParameter ("bypassOn")->getValue(), 0.5f);
+    }
+}
+} // namespace
+
+namespace
+{
+//==============================================================================
+// Presses are judged by when they were made and as JUCE counts a double click: a second
+// press handled late still belongs to the run; a press made after the double-click time
+// from the first press, or with another button, is a click of its own.
+TEST_F (MenuDoubleClick, PressesAreJudgedByWhenTheyWereMadeAndWithWhichButton)
+{
+    struct Press
+    {
+        const char* name;
+        Menu menu;
+        const char* row;
+        juce::Component& (*behind) (Editor&);
+        bool extrasOpen;
+        int firstHeldMs;    // how long the row's click is held
+        int secondAfterMs;  // the next press, after the first press was made
+        int handledAfterMs; // when the next press is handled, after the first press
+        juce::ModifierKeys buttons;
+        bool reaches;
+    };
+
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const Press presses[] = {
+        { "a second press made 80 ms after, handled 700 ms after", Menu::presets, "Spitty Pedal", footswitch, false,
+          20, 80, 700, left, false },
+        { "a state row's slow click, the next press 450 ms after the first", Menu::state, "Copy state",
+          channelModeButton, true, 300, 450, 450, left, true },
+        { "a right click 100 ms after a row's left click", Menu::presets, "Bass Madness", driveKnob, false, 20, 100, 100,
+          juce::ModifierKeys::rightButtonModifier, true },
+    };
+
+    for (const auto& c : presses)
+    {
+        SCOPED_TRACE (c.name);
+        load ("Factory/Bass Madness");
+        editor.setExtrasPanelOpen (c.extrasOpen);
+        pumpMessages (400);
+        window.time += 1000;
+
+        open (c.menu);
+        const auto at = rowOver (c.menu, c.row, c.behind (editor));
+        ASSERT_NE (at, juce::Point<int>()) << "the row lies over the control";
+        window.moveTo (at);
+        window.pointAt (at);
+
+        // An event made at `madeAt`, handled now; the shield's clock never runs behind it.
+        const auto send = [&] (juce::ModifierKeys mods, juce::int64 madeAt)
+        {
+            window.time = std::max (window.time, madeAt);
+            juce::ModifierKeys::currentModifiers = mods;
+            window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, madeAt);
+        };
+
+        const auto first = window.time + 300;
+        send (left, first);
+        pumpMessages (20);
+        send ({}, first + c.firstHeldMs);
+        pumpMessages (20);
+        ASSERT_FALSE (shownInFull (c.menu == Menu::presets ? editor.presetCallout : editor.stateMenuCallout))
+            << "the row acted";
+        const auto afterRow = parameters();
+
+        PressCounter behind (c.behind (editor));
+        window.time = first + c.handledAfterMs; // the shield's clock: when the press is handled
+        send (c.buttons, first + c.secondAfterMs);
+        pumpMessages (20);
+        send ({}, first + c.secondAfterMs + 20);
+        juce::ModifierKeys::currentModifiers = {};
+        settle();
+
+        if (c.reaches)
+        {
+            // A forwarded press reaches the control itself, not its listeners: judge by effect
+            // where the control has one.
+            if (&c.behind (editor) == &editor.channelModeButton)
+                EXPECT_NE (parameters(), afterRow) << "the channel button acted";
+            else
+                EXPECT_EQ (behind.presses, 1) << "the press reached the control";
+        }
+        else
+        {
+            EXPECT_EQ (behind.presses, 0) << "the rest of the double click was swallowed";
+            EXPECT_EQ (parameters(), afterRow);
+        }
     }
 }
 } // namespace

@@ -1,0 +1,320 @@
+// Double and triple clicks on dialog buttons in a real window, the extras panel open: the
+// first click closes the dialog, and the rest of the run must not reach the control the
+// button lay over (a knob takes a double click as its reset). A press made before a
+// question was on screen, handled only once it is, answers nothing.
+
+#include "EditorDialogFixture.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace
+{
+using namespace editorTest;
+using Editor = BrelkTalveAudioProcessorEditor;
+
+// Counts the presses that reach a control (or anything inside it).
+struct PressCounter : juce::MouseListener
+{
+    explicit PressCounter (juce::Component& c) : control (c) { control.addMouseListener (this, true); }
+    ~PressCounter() override { control.removeMouseListener (this); }
+
+    void mouseDown (const juce::MouseEvent&) override { ++presses; }
+
+    juce::Component& control;
+    int presses = 0;
+};
+
+struct DialogDoubleClick : EditorDialogFixture
+{
+    DialogDoubleClick()
+    {
+        // The shield's time follows the events', so a slow machine cannot stretch a double click.
+        editor.menuClickShield.clock = [this]
+        { return window.time; };
+    }
+
+    std::map<std::string, float> parameters() const
+    {
+        std::map<std::string, float> values;
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+                values[withId->paramID.toStdString()] = p->getValue();
+        return values;
+    }
+
+    void setHpf (float hz)
+    {
+        auto* p = processor.apvts.getParameter ("hpfHz");
+        p->setValueNotifyingHost (p->convertTo0to1 (hz));
+    }
+
+    // The default preset, the extras panel open, no dialog and no user preset; the event
+    // clock well past any earlier click.
+    void freshStart()
+    {
+        for (int i = 0; i < 4 && dialog() != nullptr; ++i)
+        {
+            window.press (juce::KeyPress (juce::KeyPress::escapeKey));
+            settle();
+        }
+        for (auto& file : processor.presetManager->userFolder.findChildFiles (juce::File::findFiles, true, "*.zuv"))
+            file.deleteFile();
+        editor.loadPresetByName ("Factory/Default");
+        processor.apvts.getParameter ("bypassOn")->setValueNotifyingHost (0.0f);
+        editor.setExtrasPanelOpen (true);
+        pumpMessages (400); // the panel slides
+        window.time += 2000;
+    }
+
+    // A name typed into the name dialog and confirmed with Return (no click to cover).
+    void answerNameDialog (const juce::String& name)
+    {
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return dialogOnScreen() && nameField() != nullptr; }));
+        nameField()->selectAll();
+        type (name);
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    // The control a press at `at` would reach with the dialog out of the way.
+    juce::Component* controlUnder (juce::Point<int> at)
+    {
+        auto* host = dialog();
+        host->setVisible (false);
+        auto* c = editor.getComponentAt (at);
+        host->setVisible (true);
+        for (; c != nullptr && c != &editor; c = c->getParentComponent())
+            if (dynamic_cast<juce::Slider*> (c) != nullptr || dynamic_cast<juce::Button*> (c) != nullptr)
+                return c;
+        return nullptr;
+    }
+
+    struct Outcome
+    {
+        std::map<std::string, float> values;
+        bool dirty;
+        juce::String key;
+        int presses;
+    };
+
+    // Raises the dialog from a fresh start and clicks `button` `clicks` times, `gapMs` apart.
+    Outcome run (const std::function<void (DialogDoubleClick&)>& raise, const juce::String& button, int clicks,
+                 int gapMs, juce::String* behindName = nullptr)
+    {
+        freshStart();
+        raise (*this);
+        settle();
+        EXPECT_TRUE (dialogOnScreen());
+        auto* b = findButton (button);
+        if (b == nullptr)
+        {
+            ADD_FAILURE() << "no " << button << " button";
+            return {};
+        }
+
+        const auto at = window.centreOf (*b);
+        auto* behind = controlUnder (at);
+        if (behindName != nullptr)
+            *behindName = behind != nullptr ? behind->getName() + " (" + typeid (*behind).name() + ")" : juce::String();
+        if (behind == nullptr)
+            return {};
+
+        std::unique_ptr<PressCounter> counter;
+        window.moveTo (at, 600); // a move after the double-click time: nothing earlier is covered
+        window.tap (at, 300);
+        counter = std::make_unique<PressCounter> (*behind);
+        for (int i = 1; i < clicks; ++i)
+        {
+            pumpMessages (gapMs - 20);
+            window.tap (at, gapMs - 20);
+        }
+        settle (500);
+        return { parameters(), editor.cachedSlotDirty[editor.activeSlotIndex],
+                 editor.cachedSlotKeys[editor.activeSlotIndex], counter->presses };
+    }
+};
+
+//==============================================================================
+TEST_F (DialogDoubleClick, TheRestOfTheRunNeverReachesTheControlBehindTheButton)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (DialogDoubleClick&)> raise;
+        const char* button;
+    };
+
+    const auto deleteQuestion = [] (DialogDoubleClick& t)
+    {
+        t.editor.savePresetWithName ("Lead");
+        settle();
+        t.setHpf (180.0f);
+        settle();
+        t.editor.confirmAndDeleteCurrent();
+    };
+    const auto nameDialog = [] (DialogDoubleClick& t)
+    {
+        t.setHpf (180.0f);
+        settle();
+        t.editor.doSavePreset();
+    };
+    const auto overwriteQuestion = [] (DialogDoubleClick& t)
+    {
+        t.editor.savePresetWithName ("Mine");
+        settle();
+        t.setHpf (180.0f);
+        settle();
+        t.editor.doSavePreset();
+        t.answerNameDialog ("Mine");
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return t.dialogTitle() == "Overwrite Preset"; }));
+    };
+    const auto invalidName = [] (DialogDoubleClick& t)
+    {
+        t.setHpf (180.0f);
+        settle();
+        t.editor.doSavePreset();
+        t.answerNameDialog ("..");
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return t.dialogTitle() == "Invalid Name"; }));
+    };
+
+    const Case cases[] = {
+        { "Delete Preset, Cancel", deleteQuestion, "Cancel" },
+        { "Delete Preset, Delete", deleteQuestion, "Delete" },
+        { "Save Preset, CANCEL", nameDialog, "CANCEL" },
+        { "Save Preset, SAVE", nameDialog, "SAVE" },
+        { "Overwrite Preset, CANCEL", overwriteQuestion, "CANCEL" },
+        { "Overwrite Preset, OVERWRITE", overwriteQuestion, "OVERWRITE" },
+        { "Invalid Name, OK", invalidName, "OK" },
+    };
+
+    struct Run
+    {
+        int clicks, gapMs;
+    };
+    const Run runs[] = { { 2, 100 }, { 2, 200 }, { 2, 260 }, { 2, 350 }, { 3, 150 }, { 3, 300 } };
+
+    int overAControl = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String behind;
+        const auto once = run (c.raise, c.button, 1, 0, &behind);
+        if (behind.isEmpty())
+            continue;
+        ++overAControl;
+        SCOPED_TRACE (behind.toStdString());
+        ASSERT_EQ (once.presses, 0);
+
+        for (const auto& r : runs)
+        {
+            SCOPED_TRACE (juce::String (r.clicks) + " clicks " + juce::String (r.gapMs) + " ms apart");
+            const auto many = run (c.raise, c.button, r.clicks, r.gapMs);
+            EXPECT_EQ (many.presses, 0) << "no press reached the control behind the button";
+            EXPECT_EQ (many.values, once.values);
+            EXPECT_EQ (many.dirty, once.dirty) << "the \"*\" as after one click";
+            EXPECT_EQ (many.key, once.key);
+        }
+    }
+    EXPECT_GE (overAControl, 2) << "buttons lie over controls of the extras panel";
+}
+
+//==============================================================================
+// A click right after a dialog button closed its dialog, on another control or with
+// another button, acts at once.
+TEST_F (DialogDoubleClick, AClickOfItsOwnRightAfterTheDialogClosedActs)
+{
+    struct Own
+    {
+        const char* name;
+        bool sameSpot;
+        juce::ModifierKeys buttons;
+        int afterMs;
+    };
+    const Own clicks[] = {
+        { "on another knob of the panel 100 ms after", false, juce::ModifierKeys::leftButtonModifier, 100 },
+        { "a right click at the same spot 100 ms after", true, juce::ModifierKeys::rightButtonModifier, 100 },
+    };
+
+    for (const auto& c : clicks)
+    {
+        SCOPED_TRACE (c.name);
+        freshStart();
+        editor.savePresetWithName ("Lead");
+        settle();
+        editor.confirmAndDeleteCurrent();
+        settle();
+        auto* cancel = findButton ("Cancel");
+        ASSERT_NE (cancel, nullptr);
+        const auto at = window.centreOf (*cancel);
+        auto* behind = controlUnder (at);
+        ASSERT_NE (behind, nullptr);
+
+        window.moveTo (at, 600);
+        window.tap (at, 300);
+        PressCounter behindCount (*behind);
+        auto& other = behind == &editor.mixKnob ? editor.lpfKnob : editor.mixKnob;
+        PressCounter otherCount (other);
+        const auto target = c.sameSpot ? at : window.centreOf (other);
+        if (! c.sameSpot)
+            window.moveTo (target, 10);
+        pumpMessages (c.afterMs);
+        window.pointAt (target);
+        window.mouse (target, c.buttons, c.afterMs - 20);
+        pumpMessages (20);
+        window.mouse (target, {}, 20);
+        juce::ModifierKeys::currentModifiers = {};
+        settle();
+        EXPECT_EQ ((c.sameSpot ? behindCount : otherCount).presses, 1) << "the click reached the control";
+    }
+}
+
+//==============================================================================
+// The editor is busy while the question fades in: a click made where DELETE will appear,
+// 50 ms after the question was asked, is handled only once the question is on screen.
+TEST_F (DialogDoubleClick, AQueuedClickMadeBeforeTheQuestionWasShownAnswersNothing)
+{
+    freshStart();
+    editor.savePresetWithName ("Lead");
+    settle();
+    ASSERT_TRUE (userFile ("Lead").existsAsFile());
+
+    const auto askedAt = window.time;
+    editor.confirmAndDeleteCurrent();
+    window.time += 300; // the fade's time passes while the editor is busy
+    settle();
+    ASSERT_TRUE (dialogOnScreen());
+    auto* button = findButton ("Delete");
+    ASSERT_NE (button, nullptr);
+    const auto at = window.centreOf (*button);
+
+    // Made at askedAt + 50 and + 70, handled now.
+    window.pointAt (at);
+    auto send = [&] (juce::ModifierKeys mods, juce::int64 madeAt)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, madeAt);
+    };
+    send ({}, askedAt + 40);
+    send (juce::ModifierKeys::leftButtonModifier, askedAt + 50);
+    send ({}, askedAt + 70);
+    juce::ModifierKeys::currentModifiers = {};
+    settle();
+    EXPECT_TRUE (userFile ("Lead").existsAsFile()) << "the unseen question was not answered";
+    EXPECT_TRUE (dialogOnScreen());
+
+    // A click made once it is shown answers it.
+    window.time += 300;
+    window.moveTo (at, 600);
+    window.tap (at, 300);
+    settle();
+    EXPECT_FALSE (userFile ("Lead").existsAsFile());
+    EXPECT_EQ (editor.getOpenDialogCount(), 0);
+}
+} // namespace
