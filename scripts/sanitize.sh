@@ -11,12 +11,45 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TALVE_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
 
-run_tests() {
-  local binary=$1
-  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-    bash "$root/scripts/with-display.sh" "$binary" --gtest_brief=1
+# One line per test binary run, printed at the end (also when a run fails).
+summary=()
+
+print_summary() {
+  local line
+  for line in "${summary[@]}"; do
+    echo "[sanitize] $line"
+  done
+}
+trap print_summary EXIT
+
+# Runs a GoogleTest binary, keeping its output in a log, and records how many of its
+# tests ran, passed and were skipped.
+run_gtest() {
+  local label=$1 log=$2
+  shift 2
+  local status=0
+  "$@" --gtest_brief=1 2>&1 | tee "$log" || status=$?
+  local ran passed skipped
+  ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log" | tail -n 1)
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -n 1)
+  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\},.*/\1/p' "$log" | tail -n 1)
+  local line
+  if [ -n "$ran" ]; then
+    line="$label: $ran tests ran, ${passed:-0} passed, ${skipped:-0} skipped"
   else
-    "$binary" --gtest_brief=1
+    line="$label: stopped before its summary"
+  fi
+  [ "$status" -eq 0 ] || line="$line; FAILED with status $status (see $log)"
+  summary+=("$line")
+  return "$status"
+}
+
+run_tests() {
+  local label=$1 log=$2 binary=$3
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+    run_gtest "$label" "$log" bash "$root/scripts/with-display.sh" "$binary"
+  else
+    run_gtest "$label" "$log" "$binary"
   fi
 }
 
@@ -29,11 +62,12 @@ build_and_run() {
     -DTALVE_SANITIZE="$sanitizers" -DTALVE_BUILD_BENCH=OFF > "$dir/configure.log" 2>&1 \
     || { cat "$dir/configure.log"; exit 1; }
   cmake --build "$dir" -j "$jobs" --target talve_tests talve_lv2_life_tests
-  run_tests "$dir/tests/talve_tests"
+  run_tests "$sanitizers, unit tests" "$dir/unit-tests.log" "$dir/tests/talve_tests"
   # The plug-in keeps its presets below HOME.
   local home
   home=$(mktemp -d)
-  HOME=$home "$dir/tests/host/talve_lv2_life_tests" --gtest_brief=1
+  HOME=$home run_gtest "$sanitizers, host life tests" "$dir/host-life-tests.log" \
+    "$dir/tests/host/talve_lv2_life_tests"
   rm -rf "$home"
 }
 

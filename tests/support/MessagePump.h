@@ -18,13 +18,36 @@ inline void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
-// Runs the message loop until the condition holds or the time is up (generous, since
-// a loaded or instrumented machine delays timers); returns the condition.
+// Counts the ticks of a 16 ms timer: how far this machine's message loop has come,
+// whatever its speed. A slow or instrumented machine delivers the ticks of the fades
+// it waits for as late as these.
+class MessageLoopTicks : private juce::Timer
+{
+public:
+    static constexpr int tickMs = 16;
+
+    MessageLoopTicks() { startTimer (tickMs); }
+    ~MessageLoopTicks() override { stopTimer(); }
+
+    int count() const noexcept { return ticks; }
+
+private:
+    void timerCallback() override { ++ticks; }
+
+    int ticks = 0;
+};
+
+// Runs the message loop until the condition holds; returns the condition. It gives up
+// only once the time is up and the message loop has also ticked as often as it would
+// in that time on a quick machine, so the bound grows with a slow machine.
 template <typename Condition>
 bool pumpUntil (Condition condition, int maxMilliseconds = 3000)
 {
+    const MessageLoopTicks ticks;
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
-    while (! condition() && (juce::int32) (end - juce::Time::getMillisecondCounter()) > 0)
+    const auto tickBound = maxMilliseconds / MessageLoopTicks::tickMs;
+    while (! condition()
+           && ((juce::int32) (end - juce::Time::getMillisecondCounter()) > 0 || ticks.count() < tickBound))
         pumpMessages (5);
     return condition();
 }

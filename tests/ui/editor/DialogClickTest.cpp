@@ -11,15 +11,9 @@ using juce::ModifierKeys;
 
 struct DialogClick : EditorDialogFixture
 {
-    // Holds a fade where it is, so a click lands while the card is still nearly clear
+    // Held from before a dialog opens, so a click lands while its card is still clear
     // however slow the machine.
-    static void freezeFade (zuvrik::ui::ModalTransitionHost& host)
-    {
-        host.clock = [now = host.clock()]
-        { return now; };
-    }
-
-    static void resumeFade (zuvrik::ui::ModalTransitionHost& host) { host.clock = &juce::Time::getMillisecondCounterHiRes; }
+    dialogTest::FadeClock fades { editor };
 
     juce::Point<int> centreOfButton (const juce::String& name) const
     {
@@ -49,16 +43,14 @@ TEST_F (DialogClick, SaveDoubleClickedOverAnExistingNameLeavesTheQuestionOnScree
     const auto save = centreOfButton ("SAVE");
 
     bool questionFading = false;
+    fades.hold();
     window.doubleClick (save, 80,
                         [&]
                         {
                             pumpUntil ([&]
                                        { return dialogTitle() == "Overwrite Preset"; });
                             if (auto* question = dialog(); question != nullptr && dialogTitle() == "Overwrite Preset")
-                            {
-                                freezeFade (*question);
                                 questionFading = ! dialogOnScreen();
-                            }
                         });
 
     ASSERT_TRUE (questionFading) << "the second click came while the question faded in";
@@ -69,7 +61,7 @@ TEST_F (DialogClick, SaveDoubleClickedOverAnExistingNameLeavesTheQuestionOnScree
                      .contains (save))
         << "OVERWRITE lies under SAVE";
 
-    resumeFade (*question);
+    fades.release();
     settle();
     EXPECT_EQ (userFile ("Mine").loadFileAsString(), saved);
     EXPECT_EQ (dialogTitle(), "Overwrite Preset");
@@ -95,19 +87,21 @@ TEST_F (DialogClick, AClickDuringTheOpeningFadeAnswersNothing)
     struct Case
     {
         const char* name;
+        std::function<void (DialogClick&)> prepare;
         std::function<void (DialogClick&)> raise;
         const char* button;
         bool holdUntilShown;
         std::function<bool (DialogClick&)> answered;
     };
 
-    const auto deleteQuestion = [] (DialogClick& t)
+    const auto saveLead = [] (DialogClick& t)
     {
         t.editor.savePresetWithName ("Lead");
         settle();
         ASSERT_TRUE (t.userFile ("Lead").existsAsFile());
-        t.editor.confirmAndDeleteCurrent();
     };
+    const auto deleteQuestion = [] (DialogClick& t)
+    { t.editor.confirmAndDeleteCurrent(); };
     const auto leadDeleted = [] (DialogClick& t)
     { return ! t.userFile ("Lead").exists(); };
 
@@ -122,21 +116,23 @@ TEST_F (DialogClick, AClickDuringTheOpeningFadeAnswersNothing)
     { return ! answers.empty(); };
 
     const Case cases[] = {
-        { "delete question, click on Delete", deleteQuestion, "Delete", false, leadDeleted },
-        { "delete question, press on Delete held until shown", deleteQuestion, "Delete", true, leadDeleted },
-        { "confirm dialog, click on OVERWRITE", confirm, "OVERWRITE", false, confirmAnswered },
-        { "confirm dialog, click on CANCEL", confirm, "CANCEL", false, confirmAnswered },
-        { "confirm dialog, press on CANCEL held until shown", confirm, "CANCEL", true, confirmAnswered },
+        { "delete question, click on Delete", saveLead, deleteQuestion, "Delete", false, leadDeleted },
+        { "delete question, press on Delete held until shown", saveLead, deleteQuestion, "Delete", true, leadDeleted },
+        { "confirm dialog, click on OVERWRITE", {}, confirm, "OVERWRITE", false, confirmAnswered },
+        { "confirm dialog, click on CANCEL", {}, confirm, "CANCEL", false, confirmAnswered },
+        { "confirm dialog, press on CANCEL held until shown", {}, confirm, "CANCEL", true, confirmAnswered },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        if (c.prepare)
+            c.prepare (*this);
+        fades.hold();
         c.raise (*this);
         ASSERT_TRUE (pumpUntil ([&]
                                 { return findButton (c.button) != nullptr; }));
         auto* host = dialog();
-        freezeFade (*host);
         ASSERT_FALSE (dialogOnScreen());
         const auto at = centreOfButton (c.button);
         window.moveTo (at);
@@ -144,7 +140,7 @@ TEST_F (DialogClick, AClickDuringTheOpeningFadeAnswersNothing)
         if (c.holdUntilShown)
         {
             window.mouse (at, ModifierKeys::leftButtonModifier);
-            resumeFade (*host);
+            fades.release();
             settle();
             EXPECT_TRUE (dialogOnScreen());
             window.mouse (at, {}, 20);
@@ -155,7 +151,7 @@ TEST_F (DialogClick, AClickDuringTheOpeningFadeAnswersNothing)
             window.tap (at, 300);
         }
 
-        resumeFade (*host);
+        fades.release();
         settle();
         EXPECT_FALSE (c.answered (*this));
         EXPECT_EQ (dialog(), host);

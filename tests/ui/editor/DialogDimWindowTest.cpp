@@ -35,19 +35,30 @@ struct DimPath
     float least = 1.0f, last = 0.0f;
 };
 
-// Samples what the window shows every frame while `running` holds, and a little after.
-template <typename Condition>
-DimPath sampleWhile (EditorWindow& window, const juce::Image& bright, Condition running)
+// Steps a dialog's held fade through every 16 ms frame to its end and samples what the
+// window shows at each, then a few frames more as the message loop runs on.
+DimPath stepThroughFade (EditorWindow& window, const juce::Image& bright, dialogTest::FadeClock& fades,
+                         juce::Component::SafePointer<zuvrik::ui::ModalTransitionHost> host)
 {
     DimPath path;
     auto& e = *window.editor;
-    for (int extra = 0; extra < 6;)
+    const auto sample = [&]
     {
-        pumpMessages (12);
         path.last = leastDarkness (e.createComponentSnapshot (e.getLocalBounds()), bright);
         path.least = std::min (path.least, path.last);
-        if (! running())
-            ++extra;
+    };
+    for (int frame = 0; frame < 100 && host != nullptr && host->isTransitionRunning(); ++frame)
+    {
+        sample();
+        fades.advance (zuvrik::ui::ModalTransitionHost::tickMs);
+        host->timerCallback(); // a closing host may delete itself here
+        pumpMessages (1);
+    }
+
+    for (int extra = 0; extra < 4; ++extra)
+    {
+        sample();
+        pumpMessages (12);
     }
     return path;
 }
@@ -63,11 +74,12 @@ TEST (DialogDim, WithBypassOnADialogNeverLightsTheEditorUp)
     EditorWindow window;
     auto& e = *window.editor;
     const auto bright = e.createComponentSnapshot (e.getLocalBounds());
+    dialogTest::FadeClock fades (e);
 
     window.click (e.bypassSwitch);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return e.bypassDimOverlay.getAlpha() > 0.71f; }));
-    pumpMessages (50);
+                            { return ! e.ledComponent.isVisible() && ! e.bypassDimOverlay.isTimerRunning(); }))
+        << "the bypass dim's fade has run";
     EXPECT_NEAR (leastDarkness (e.createComponentSnapshot (e.getLocalBounds()), bright), 0.72f, 0.03f);
 
     // Save Preset in the preset menu opens the name dialog.
@@ -83,10 +95,14 @@ TEST (DialogDim, WithBypassOnADialogNeverLightsTheEditorUp)
                                     { return row.kind == ZuvDialog::PresetCalloutContent::saveAction; });
     ASSERT_NE (save, list->visibleRows.end());
     const auto saveRow = list->list.getRowPosition ((int) (save - list->visibleRows.begin()), true);
+    fades.hold();
     window.click (e.getLocalArea (&list->list, saveRow).getCentre());
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return openNameDialog (e) != nullptr; }));
 
-    const auto opening = sampleWhile (window, bright, [&]
-                                      { return dialogTest::anyFadeRunning(); });
+    juce::Component::SafePointer<zuvrik::ui::ModalTransitionHost> host (
+        dynamic_cast<zuvrik::ui::ModalTransitionHost*> (e.newestDialogHost.getComponent()));
+    const auto opening = stepThroughFade (window, bright, fades, host);
     auto* dialog = openNameDialog (e);
     ASSERT_NE (dialog, nullptr);
     window.saveSnapshot ("dialog-over-bypass");
@@ -94,8 +110,10 @@ TEST (DialogDim, WithBypassOnADialogNeverLightsTheEditorUp)
     EXPECT_NEAR (opening.last, 0.55f, 0.03f) << "the dialog's darkness alone";
 
     window.click (dialog->cancelButton);
-    const auto closing = sampleWhile (window, bright, [&]
-                                      { return ! e.dialogHosts.empty(); });
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return host == nullptr || host->isClosing(); }));
+    const auto closing = stepThroughFade (window, bright, fades, host);
+    EXPECT_TRUE (e.dialogHosts.empty());
     EXPECT_GT (closing.least, 0.5f) << "the editor lit up while the dialog closed";
     EXPECT_NEAR (closing.last, 0.72f, 0.03f) << "back to the bypass darkness";
     EXPECT_TRUE (e.bypassDimOverlay.isVisible());

@@ -32,6 +32,7 @@ TEST_F (DialogKeyboard, AKeyDuringTheOpeningFadeAnswersNothing)
     struct Case
     {
         const char* name;
+        std::function<void (DialogKeyboard&)> prepare;
         std::function<void (DialogKeyboard&)> raiseQuestion;
         const char* title;
         AfterYes afterYes;
@@ -46,18 +47,21 @@ TEST_F (DialogKeyboard, AKeyDuringTheOpeningFadeAnswersNothing)
               ASSERT_NE (t.nameField(), nullptr);
               ASSERT_TRUE (t.nameField()->hasKeyboardFocus (false));
               t.type ("Lead");
-              t.window.press (returnKey); // answers the name dialog and raises the question
           },
+          [] (DialogKeyboard& t)
+          { t.window.press (returnKey); }, // answers the name dialog and raises the question
           "Overwrite Preset", AfterYes::overwritten },
-        { "Return right after the name dialog opens",
-          [] (DialogKeyboard& t)
+        { "Return right after the name dialog opens", {}, [] (DialogKeyboard& t)
           { t.editor.doSavePreset(); }, // proposes the current preset's name, "Lead"
-          "Save Preset", AfterYes::asksToOverwrite },
-        { "Return right after the delete question",
-          [] (DialogKeyboard& t)
+          "Save Preset",
+          AfterYes::asksToOverwrite },
+        { "Return right after the delete question", {}, [] (DialogKeyboard& t)
           { t.editor.confirmAndDeleteCurrent(); },
-          "Delete Preset", AfterYes::deleted },
+          "Delete Preset",
+          AfterYes::deleted },
     };
+
+    dialogTest::FadeClock fades (editor);
 
     for (const auto& c : cases)
     {
@@ -68,13 +72,23 @@ TEST_F (DialogKeyboard, AKeyDuringTheOpeningFadeAnswersNothing)
         const auto saved = userFile ("Lead").loadFileAsString();
         ASSERT_TRUE (saved.isNotEmpty());
         setDrive (9.0f);
+        if (c.prepare)
+            c.prepare (*this);
 
+        // A quick second press, 40 ms into the question's fade: the card is still nearly
+        // transparent.
+        fades.hold();
         c.raiseQuestion (*this);
-        pumpMessages (40); // a quick second press: the card is still nearly transparent
-        ASSERT_EQ (dialogTitle(), c.title);
+        pumpMessages (40);
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return dialogTitle() == c.title; }));
+        fades.advance (40);
+        dialog()->timerCallback();
+        ASSERT_LT (dialog()->getContainer()->getAlpha(), 0.1f);
         ASSERT_FALSE (dialogOnScreen());
         EXPECT_TRUE (window.press (returnKey)) << "swallowed, not passed to the editor";
 
+        fades.release();
         settle();
         EXPECT_EQ (userFile ("Lead").loadFileAsString(), saved);
         EXPECT_EQ (dialogTitle(), c.title);

@@ -17,6 +17,12 @@ TEST (EditorPanels, ReopeningDuringTheFadeOutEndsOpen)
 {
     EditorWindow window;
     auto& e = *window.editor;
+    // The panels' fades run on the animator's own clock: wait for them to end.
+    const auto fadesEnded = [&]
+    {
+        return pumpUntil ([&]
+                          { return ! e.panelAnimator.isAnimating(); });
+    };
 
     // The first opening shows the panel at once.
     e.handleCommandMessage (editorCommands::toggleExtrasPanel);
@@ -24,29 +30,29 @@ TEST (EditorPanels, ReopeningDuringTheFadeOutEndsOpen)
     EXPECT_FLOAT_EQ (e.extrasPanel.getAlpha(), 1.0f);
 
     e.handleCommandMessage (editorCommands::toggleExtrasPanel);
-    pumpMessages (60);
+    ASSERT_TRUE (e.panelAnimator.isAnimating (&e.extrasPanel)) << "fading out";
     e.handleCommandMessage (editorCommands::toggleExtrasPanel);
-    pumpMessages (450);
+    ASSERT_TRUE (fadesEnded());
     EXPECT_EQ (e.extrasButton.getButtonText(), "-");
     EXPECT_TRUE (e.extrasPanel.isVisible());
     EXPECT_NEAR (e.extrasPanel.getAlpha(), 1.0f, 0.01f);
 
     // A completed fade-out leaves the panel hidden; the next opening fades in.
     e.handleCommandMessage (editorCommands::toggleExtrasPanel);
-    pumpMessages (450);
+    ASSERT_TRUE (fadesEnded());
     EXPECT_FALSE (e.extrasPanel.isVisible());
     e.handleCommandMessage (editorCommands::toggleExtrasPanel);
     EXPECT_LT (e.extrasPanel.getAlpha(), 0.5f);
-    pumpMessages (450);
+    ASSERT_TRUE (fadesEnded());
     EXPECT_NEAR (e.extrasPanel.getAlpha(), 1.0f, 0.01f);
 
     // The same for the information panel and its hit area.
     window.click (e.infoPanelHitbox);
     EXPECT_TRUE (e.infoPanel.isVisible());
     window.click (e.infoPanelHitbox);
-    pumpMessages (60);
+    ASSERT_TRUE (e.panelAnimator.isAnimating (&e.infoPanel)) << "fading out";
     window.click (e.infoPanelHitbox);
-    pumpMessages (450);
+    ASSERT_TRUE (fadesEnded());
     EXPECT_TRUE (e.infoPanel.isVisible());
     EXPECT_NEAR (e.infoPanel.getAlpha(), 1.0f, 0.01f);
 }
@@ -224,7 +230,8 @@ ZuvStateMenu* openStateMenu (EditorWindow& window, int slot)
 {
     auto& e = *window.editor;
     // A click of its own, not the rest of a double click on the row that acted last.
-    EXPECT_TRUE (pumpUntil ([&] { return ! e.menuClickShield.isCovering(); }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! e.menuClickShield.isCovering(); }));
     window.click (slot == 0 ? e.slotAButton : e.slotBButton, juce::ModifierKeys::rightButtonModifier);
     pumpMessages (300);
     auto* callout = dynamic_cast<juce::CallOutBox*> (e.stateMenuCallout.getComponent());

@@ -678,7 +678,9 @@ TEST_F (PresetEditorWindow, MenuOpensOnAClickOnTheNameAndLoadsTheClickedRow)
     auto* box = dynamic_cast<juce::CallOutBox*> (editor->presetCallout.getComponent());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (54, 55, 406, 400));
-    EXPECT_EQ (box->getAlpha(), 1.0f);
+    EXPECT_TRUE (pumpUntil ([box]
+                            { return juce::exactlyEqual (box->getAlpha(), 1.0f); }))
+        << "the fade-in ends at full strength";
     EXPECT_TRUE (editor->presetNameButton.getProperties()["menuHoverLock"]);
 
     auto* content = findChild<ZuvDialog::PresetCalloutContent> (box, [] (auto&)

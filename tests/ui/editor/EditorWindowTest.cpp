@@ -85,9 +85,9 @@ TEST_F (EditorWindow, OpensAtDesignSizeAndDimsBelowTheHeaderWhenBypassed)
 
     click (editor->bypassSwitch); // the footswitch
     EXPECT_GT (processor->apvts.getParameter ("bypassOn")->getValue(), 0.5f);
-    pumpUntil ([&]
-               { return editor->bypassDimOverlay.getAlpha() > 0.71f; }); // the 250 ms fade
-    pumpMessages (100);
+    // The dim's 250 ms fade counts its own ticks: wait for it to end, however slowly they come.
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! editor->ledComponent.isVisible() && ! editor->bypassDimOverlay.isTimerRunning(); }));
     EXPECT_NEAR (editor->bypassDimOverlay.getAlpha(), 0.72f, 0.005f); // alpha is kept in 8 bits
     EXPECT_FALSE (editor->ledComponent.isVisible());
 
@@ -101,8 +101,8 @@ TEST_F (EditorWindow, OpensAtDesignSizeAndDimsBelowTheHeaderWhenBypassed)
         EXPECT_TRUE (darkenedTo (dark.getPixelAt (x, y), light.getPixelAt (x, y), 1.0f)) << x << "," << y;
 
     click (editor->bypassSwitch);
-    pumpUntil ([&]
-               { return ! editor->bypassDimOverlay.isVisible(); });
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! editor->bypassDimOverlay.isVisible(); }));
     EXPECT_FALSE (editor->bypassDimOverlay.isVisible());
     EXPECT_TRUE (editor->ledComponent.isVisible());
 }
@@ -206,18 +206,17 @@ TEST_F (EditorWindow, SlotMenuFadesInOverAQuarterSecond)
     juce::Image partWay;
     float partWayAlpha = 0.0f;
     double fullAfterMs = -1.0;
-    while (fullAfterMs < 0.0 && juce::Time::getMillisecondCounterHiRes() - openedAt < 3000.0)
-    {
-        pumpMessages (8);
-        const auto alpha = menu->getAlpha();
-        if (partWay.isNull() && alpha > 0.15f && alpha < 0.85f)
-        {
-            partWay = snapshot();
-            partWayAlpha = alpha;
-        }
-        if (alpha >= 1.0f)
-            fullAfterMs = juce::Time::getMillisecondCounterHiRes() - openedAt;
-    }
+    pumpUntil ([&]
+               {
+                   const auto alpha = menu->getAlpha();
+                   if (partWay.isNull() && alpha > 0.15f && alpha < 0.85f)
+                   {
+                       partWay = snapshot();
+                       partWayAlpha = alpha;
+                   }
+                   if (alpha >= 1.0f && fullAfterMs < 0.0)
+                       fullAfterMs = juce::Time::getMillisecondCounterHiRes() - openedAt;
+                   return alpha >= 1.0f; });
 
     ASSERT_FALSE (partWay.isNull()) << "no frame between hidden and shown";
     EXPECT_GE (fullAfterMs, 200.0) << "the fade takes 250 ms";
