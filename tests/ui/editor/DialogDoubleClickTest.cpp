@@ -4,6 +4,7 @@
 // question was on screen, handled only once it is, answers nothing.
 
 #include "EditorDialogFixture.h"
+#include "support/ClickProbes.h"
 
 #include <map>
 #include <memory>
@@ -15,18 +16,6 @@ namespace
 using namespace editorTest;
 using Editor = BrelkTalveAudioProcessorEditor;
 
-// Counts the presses that reach a control (or anything inside it).
-struct PressCounter : juce::MouseListener
-{
-    explicit PressCounter (juce::Component& c) : control (c) { control.addMouseListener (this, true); }
-    ~PressCounter() override { control.removeMouseListener (this); }
-
-    void mouseDown (const juce::MouseEvent&) override { ++presses; }
-
-    juce::Component& control;
-    int presses = 0;
-};
-
 struct DialogDoubleClick : EditorDialogFixture
 {
     DialogDoubleClick()
@@ -36,14 +25,7 @@ struct DialogDoubleClick : EditorDialogFixture
         { return window.time; };
     }
 
-    std::map<std::string, float> parameters() const
-    {
-        std::map<std::string, float> values;
-        for (auto* p : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-                values[withId->paramID.toStdString()] = p->getValue();
-        return values;
-    }
+    std::map<std::string, float> parameters() const { return parameterValues (processor); }
 
     void setHpf (float hz)
     {

@@ -4,6 +4,7 @@
 // still works at once.
 
 #include "EditorDialogFixture.h"
+#include "support/ClickProbes.h"
 #include "ui/dialogs/PresetCalloutContent.h"
 #include "ui/editor/SlotMenuActions.h"
 #include "ui/editor/ZuvStateMenu.h"
@@ -36,18 +37,6 @@ Type* findBelow (juce::Component* c)
     return nullptr;
 }
 
-// Counts the presses that reach a control (or anything inside it).
-struct PressCounter : juce::MouseListener
-{
-    explicit PressCounter (juce::Component& c) : control (c) { control.addMouseListener (this, true); }
-    ~PressCounter() override { control.removeMouseListener (this); }
-
-    void mouseDown (const juce::MouseEvent&) override { ++presses; }
-
-    juce::Component& control;
-    int presses = 0;
-};
-
 struct MenuDoubleClick : EditorDialogFixture
 {
     MenuDoubleClick()
@@ -57,14 +46,7 @@ struct MenuDoubleClick : EditorDialogFixture
         { return window.time; };
     }
 
-    std::map<std::string, float> parameters() const
-    {
-        std::map<std::string, float> values;
-        for (auto* p : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-                values[withId->paramID.toStdString()] = p->getValue();
-        return values;
-    }
+    std::map<std::string, float> parameters() const { return parameterValues (processor); }
 
     void load (const juce::String& key)
     {

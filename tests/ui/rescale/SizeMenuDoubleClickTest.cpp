@@ -4,6 +4,7 @@
 
 #include "RescaleTestSupport.h"
 #include "core/BrelkTalveAudioProcessor.h"
+#include "support/ClickProbes.h"
 #include "support/VirtualScreen.h"
 #include "ui/editor/BrelkTalveAudioProcessorEditor.h"
 #include "ui/look/LookTestSupport.h"
@@ -17,17 +18,6 @@ using namespace rescaleTest;
 
 namespace
 {
-struct PressCounter : juce::MouseListener
-{
-    explicit PressCounter (juce::Component& c) : control (c) { control.addMouseListener (this, true); }
-    ~PressCounter() override { control.removeMouseListener (this); }
-
-    void mouseDown (const juce::MouseEvent&) override { ++presses; }
-
-    juce::Component& control;
-    int presses = 0;
-};
-
 class SizeMenuDoubleClick : public ::testing::Test
 {
 protected:
@@ -113,14 +103,7 @@ protected:
         return nullptr;
     }
 
-    std::map<std::string, float> parameters() const
-    {
-        std::map<std::string, float> values;
-        for (auto* p : talve.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-                values[withId->paramID.toStdString()] = p->getValue();
-        return values;
-    }
+    std::map<std::string, float> parameters() const { return parameterValues (talve); }
 
     BrelkTalveAudioProcessor talve;
     std::shared_ptr<ScreenState> state = std::make_shared<ScreenState>();
