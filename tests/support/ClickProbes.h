@@ -6,15 +6,20 @@
 #include <map>
 #include <string>
 
-// Counts the presses that reach a control (or anything inside it).
+// Counts the presses that reach a control (or anything inside it). The control may go
+// before the counter does (a menu row closes its menu), so it is held weakly.
 struct PressCounter : juce::MouseListener
 {
-    explicit PressCounter (juce::Component& c) : control (c) { control.addMouseListener (this, true); }
-    ~PressCounter() override { control.removeMouseListener (this); }
+    explicit PressCounter (juce::Component& c) : control (&c) { c.addMouseListener (this, true); }
+    ~PressCounter() override
+    {
+        if (control != nullptr)
+            control->removeMouseListener (this);
+    }
 
     void mouseDown (const juce::MouseEvent&) override { ++presses; }
 
-    juce::Component& control;
+    juce::Component::SafePointer<juce::Component> control;
     int presses = 0;
 };
 
