@@ -10,6 +10,10 @@ endif()
 set(TALVE_SANITIZE "" CACHE STRING "Sanitizers to build with")
 if(TALVE_SANITIZE)
     add_compile_options(-fsanitize=${TALVE_SANITIZE} -fno-omit-frame-pointer -g)
+    # A report of undefined behaviour ends the program whatever UBSAN_OPTIONS says.
+    if(TALVE_SANITIZE MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
     add_link_options(-fsanitize=${TALVE_SANITIZE})
 endif()
 

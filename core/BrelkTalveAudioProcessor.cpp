@@ -215,6 +215,8 @@ BrelkTalveAudioProcessor::BlockParameters BrelkTalveAudioProcessor::readBlockPar
     BlockParameters p {};
     p.inputDb = juce::jlimit (-30.0f, 30.0f, readParameter (rawInputGain, 0.0f));
     p.outputDb = juce::jlimit (-30.0f, 30.0f, readParameter (rawOutputGain, 0.0f));
+    if (midParameterReadForTests != nullptr)
+        midParameterReadForTests();
     p.levelDb = juce::jlimit (-24.0f, 24.0f, readParameter (rawLevel, 0.0f));
     p.drive = juce::jlimit (0.0f, 10.0f, readParameter (rawDrive, 5.0f));
     p.voicing = roundsAboveZero (readParameter (rawSwitch, 0.0f)) ? 1 : 0;

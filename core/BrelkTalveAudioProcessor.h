@@ -117,6 +117,10 @@ public:
     // it reads the parameters, so that a test can start an application in between.
     std::function<void()> beforeParameterReadForTests;
 
+    // Called by a block between its reads of the input and output gains and of the other
+    // values, so that a test can run a whole application while the block reads.
+    std::function<void()> midParameterReadForTests;
+
     //==============================================================================
 private:
     // Holds the message manager's lock from the destructor's first line until the

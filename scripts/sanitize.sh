@@ -63,12 +63,13 @@ build_and_run() {
     || { cat "$dir/configure.log"; exit 1; }
   cmake --build "$dir" -j "$jobs" --target talve_tests talve_lv2_life_tests
   run_tests "$sanitizers, unit tests" "$dir/unit-tests.log" "$dir/tests/talve_tests"
-  # The plug-in keeps its presets below HOME.
-  local home
+  # The plug-in keeps its presets below HOME; the folder goes whether the run passes or not.
+  local home status=0
   home=$(mktemp -d)
   HOME=$home run_gtest "$sanitizers, host life tests" "$dir/host-life-tests.log" \
-    "$dir/tests/host/talve_lv2_life_tests"
+    "$dir/tests/host/talve_lv2_life_tests" || status=$?
   rm -rf "$home"
+  return "$status"
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -462,10 +462,12 @@ TEST (ProcessorLifecycle, StateSwitchingTheLimiterBeforeTheFirstBlockSoundsAsIfP
     }
 }
 
-// An application that starts after a block has checked for one and before it reads
-// the values leaves it with a half-applied state (the tree updates in id order, so
-// the mix, the input gain and the limiter change before the output gain). Such a
-// block goes on with the settings in use; the next one takes the whole state.
+// A block that overlaps a state application, whose values arrive one by one (the tree
+// updates in id order, so the mix, the input gain and the limiter change before the
+// output gain), goes on with the settings in use; the next one takes the whole state.
+// An application may begin after the block checked for one and end after the block, or
+// begin and end between two of the block's reads: the flag is down again when the block
+// looks, so only the count of raises and lowerings tells that the reads straddled it.
 TEST (ProcessorLifecycle, ABlockNeverMixesTheSettingsInUseWithAStateBeingApplied)
 {
     using Settings = std::vector<std::pair<const char*, float>>;
@@ -473,45 +475,70 @@ TEST (ProcessorLifecycle, ABlockNeverMixesTheSettingsInUseWithAStateBeingApplied
     const Settings firstValues { { id::globalMix, 60.0f }, { id::inputGain, 6.0f }, { id::limiterButton, 0.0f } };
     const Settings lastValues { { id::outputGain, 0.0f }, { id::talveDrive, 3.0f } };
 
-    ProcessorHarness applying, whole;
-    for (auto* h : { &applying, &whole })
+    enum class Overlap
     {
-        for (const auto& [paramId, value] : inUse)
-            h->setParameter (paramId, value);
-        h->prepare();
-        h->render (4096, testSignal);
-    }
-
-    auto& flag = applying.processor->getSlotModel().applyingStateFlag();
-    bool started = false;
-    applying.processor->beforeParameterReadForTests = [&]
-    {
-        if (std::exchange (started, true))
-            return;
-        flag = true;
-        for (const auto& [paramId, value] : firstValues)
-            applying.setParameter (paramId, value);
+        beginsBeforeTheReadsEndsAfterTheBlock,
+        runsWholeBetweenTwoReads
     };
 
-    const auto mixedBlock = applying.render (512, testSignal);
-    for (const auto& [paramId, value] : lastValues)
-        applying.setParameter (paramId, value);
-    flag = false;
-    const auto next = applying.render (4096, testSignal);
-
-    const auto expectedBlock = whole.render (512, testSignal);
-    for (const auto* values : { &firstValues, &lastValues })
-        for (const auto& [paramId, value] : *values)
-            whole.setParameter (paramId, value);
-    const auto expectedNext = whole.render (4096, testSignal);
-
-    ASSERT_TRUE (started);
-    for (int ch = 0; ch < 2; ++ch)
+    for (const auto overlap : { Overlap::beginsBeforeTheReadsEndsAfterTheBlock, Overlap::runsWholeBetweenTwoReads })
     {
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (mixedBlock.getSample (ch, i), expectedBlock.getSample (ch, i)) << "block being applied, channel " << ch << ", sample " << i;
-        for (int i = 0; i < 4096; ++i)
-            ASSERT_EQ (next.getSample (ch, i), expectedNext.getSample (ch, i)) << "blocks after, channel " << ch << ", sample " << i;
+        const auto name = overlap == Overlap::runsWholeBetweenTwoReads ? "whole application between two reads"
+                                                                       : "application begun before the reads";
+        ProcessorHarness applying, whole;
+        for (auto* h : { &applying, &whole })
+        {
+            for (const auto& [paramId, value] : inUse)
+                h->setParameter (paramId, value);
+            h->prepare();
+            h->render (4096, testSignal);
+        }
+
+        auto& flag = applying.processor->getSlotModel().applyingStateFlag();
+        const auto apply = [&] (const Settings& values)
+        {
+            for (const auto& [paramId, value] : values)
+                applying.setParameter (paramId, value);
+        };
+
+        bool started = false;
+        auto& hook = overlap == Overlap::runsWholeBetweenTwoReads ? applying.processor->midParameterReadForTests
+                                                                  : applying.processor->beforeParameterReadForTests;
+        hook = [&]
+        {
+            if (std::exchange (started, true))
+                return;
+            flag = true;
+            apply (firstValues);
+            if (overlap == Overlap::runsWholeBetweenTwoReads)
+            {
+                apply (lastValues);
+                flag = false;
+            }
+        };
+
+        const auto overlappedBlock = applying.render (512, testSignal);
+        if (overlap == Overlap::beginsBeforeTheReadsEndsAfterTheBlock)
+        {
+            apply (lastValues);
+            flag = false;
+        }
+        const auto next = applying.render (4096, testSignal);
+
+        const auto expectedBlock = whole.render (512, testSignal);
+        for (const auto* values : { &firstValues, &lastValues })
+            for (const auto& [paramId, value] : *values)
+                whole.setParameter (paramId, value);
+        const auto expectedNext = whole.render (4096, testSignal);
+
+        ASSERT_TRUE (started) << name;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (overlappedBlock.getSample (ch, i), expectedBlock.getSample (ch, i)) << name << ": block being applied, channel " << ch << ", sample " << i;
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (next.getSample (ch, i), expectedNext.getSample (ch, i)) << name << ": blocks after, channel " << ch << ", sample " << i;
+        }
     }
 }
 
