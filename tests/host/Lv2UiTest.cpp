@@ -476,6 +476,11 @@ enum class ProcessDisplay
     otherServer
 };
 
+void PrintTo (ProcessDisplay display, std::ostream* out)
+{
+    *out << (display == ProcessDisplay::noServer ? "no server" : "another server");
+}
+
 // The host process: prints what became of the UI and ends normally, unless X ended it first.
 [[noreturn]] void hostTheUiWithItsWindowOnItsOwnDisplay (ProcessDisplay processDisplay)
 {

@@ -358,6 +358,7 @@ TEST (X11ErrorFilterExtensions, StopsErrorsWithExtensionCodesOnJucesConnection)
     EXPECT_EQ (calls, Calls {});
 
     // The same errors on another connection reach the handler, each once.
+    calls = {};
     Display* other = XOpenDisplay (nullptr);
     ASSERT_NE (other, nullptr);
     segment.shmseg = XAllocID (other);
