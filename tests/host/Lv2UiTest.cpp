@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -25,10 +31,12 @@ const std::string pluginUri = "urn:zuvrik:talve";
 
 struct HostWindow
 {
-    Display* display = XOpenDisplay (nullptr);
+    Display* display = nullptr;
     Window window = 0;
 
-    HostWindow()
+    // On the process's display, or on the one a host was told to use.
+    explicit HostWindow (const char* displayName = nullptr)
+        : display (XOpenDisplay (displayName))
     {
         if (display == nullptr)
             return;
@@ -371,3 +379,200 @@ TEST (Lv2Ui, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindows)
     XSetErrorHandler (previous);
     XDestroyWindow (display, other);
 }
+
+// DISPLAY=:79 jalv.gtk3 --display=:72: the host's window is on the display the host was told
+// to use, and the process's DISPLAY names one where no server runs, or, unset, :0, which can be
+// someone else's server. The UI's window cannot go into the host's then, so it must make none:
+// instantiate returns no UI and the host shows its own controls. A GTK host asks its own
+// display about the widget it gets and ends on the error (exit 1); this one does the same with
+// a handler that counts. Each runs as a host process of its own, started afresh by the test:
+// the UI's JUCE opens its display once per process.
+namespace
+{
+int hostHandlerCalls = 0;
+
+int countingHostHandler (Display*, XErrorEvent* event)
+{
+    std::fprintf (stderr, "X error %d for request %d reached the host's handler\n",
+                  (int) event->error_code, (int) event->request_code);
+    ++hostHandlerCalls;
+    return 0;
+}
+
+// A display number where no server runs: none answers, nothing holds its lock.
+std::string displayWithoutAServer()
+{
+    for (int number = 79; number < 200; ++number)
+    {
+        const auto name = ":" + std::to_string (number);
+        struct stat info;
+        if (stat (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), &info) == 0)
+            continue;
+        if (Display* display = XOpenDisplay (name.c_str()))
+        {
+            XCloseDisplay (display);
+            continue;
+        }
+        return name;
+    }
+    return {};
+}
+
+// Another server, as someone else's :0 would be: an Xvfb of the host process's own on a free
+// number, with a client of its own (someone else's session). The server ends when its last
+// client leaves, so also when the host process ends.
+struct OtherServer
+{
+    pid_t pid = -1;
+    std::string name;
+    Display* someoneElse = nullptr;
+
+    bool start()
+    {
+        int fds[2];
+        if (pipe (fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0)
+        {
+            close (fds[0]);
+            const auto fd = std::to_string (fds[1]);
+            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                    "-terminate", static_cast<char*> (nullptr));
+            _exit (127);
+        }
+        close (fds[1]);
+        // It writes its number once it accepts connections.
+        char number[16] {};
+        size_t length = 0;
+        while (length < sizeof (number) - 1 && read (fds[0], number + length, 1) == 1 && number[length] != '\n')
+            ++length;
+        close (fds[0]);
+        number[length] = 0;
+        if (length > 0)
+        {
+            name = std::string (":") + number;
+            someoneElse = XOpenDisplay (name.c_str());
+        }
+        if (someoneElse == nullptr)
+            stop();
+        return someoneElse != nullptr;
+    }
+
+    void stop()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
+
+enum class ProcessDisplay
+{
+    noServer,
+    otherServer
+};
+
+void PrintTo (ProcessDisplay display, std::ostream* out)
+{
+    *out << (display == ProcessDisplay::noServer ? "no server" : "another server");
+}
+
+// The host process: prints what became of the UI and ends normally, unless X ended it first.
+[[noreturn]] void hostTheUiWithItsWindowOnItsOwnDisplay (ProcessDisplay processDisplay)
+{
+    const std::string hostsDisplay = getenv ("DISPLAY") != nullptr ? getenv ("DISPLAY") : "";
+    OtherServer other;
+    if (processDisplay == ProcessDisplay::otherServer)
+    {
+        if (! other.start())
+        {
+            std::fprintf (stderr, "no other server could be started\n");
+            std::_Exit (2);
+        }
+        setenv ("DISPLAY", other.name.c_str(), 1);
+    }
+    else
+    {
+        const auto none = displayWithoutAServer();
+        if (none.empty())
+        {
+            std::fprintf (stderr, "no display number without a server\n");
+            std::_Exit (2);
+        }
+        setenv ("DISPLAY", none.c_str(), 1);
+    }
+
+    HostWindow hostWindow (hostsDisplay.c_str());
+    if (hostWindow.display == nullptr)
+    {
+        other.stop();
+        std::fprintf (stderr, "the host's display %s cannot be opened\n", hostsDisplay.c_str());
+        std::_Exit (2);
+    }
+    XSetErrorHandler (countingHostHandler);
+
+    // X window ids are unique on one server only. A host has made many resources by the time it
+    // opens a UI; this one makes some first, so that its window's id is none that the UI's
+    // connection to the other server takes for itself when it starts.
+    for (int i = 0; i < 1000; ++i)
+        XFreePixmap (hostWindow.display, XCreatePixmap (hostWindow.display, hostWindow.window, 1, 1, 1));
+    const Window socket = XCreateSimpleWindow (hostWindow.display, DefaultRootWindow (hostWindow.display),
+                                               40, 40, 640, 640, 0, 0, 0);
+    XMapWindow (hostWindow.display, socket);
+    XSync (hostWindow.display, False);
+
+    const auto description = describeUi (TALVE_LV2_BUNDLE);
+    Lv2Host host (TALVE_LV2_BUNDLE, pluginUri);
+    if (! host.isLoaded() || ! host.instantiate (48000.0, 256))
+        std::_Exit (3);
+    host.activate();
+    LoadedUi loaded (description.binary);
+    if (loaded.descriptor == nullptr || loaded.idle == nullptr)
+        std::_Exit (3);
+
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = loaded.open (host, socket, widget);
+    if (ui != nullptr)
+    {
+        // What GTK does with the widget: a foreign window of the host's own display.
+        XWindowAttributes attributes;
+        XGetWindowAttributes (hostWindow.display, (Window) reinterpret_cast<uintptr_t> (widget), &attributes);
+        loaded.idleFor (ui, hostWindow.display, 5);
+        loaded.descriptor->cleanup (ui);
+    }
+    XSync (hostWindow.display, False);
+
+    // The plug-in goes on without its UI.
+    unsigned seed = 7;
+    fillNoise (host, 256, seed);
+    host.run (256);
+    const bool audioRuns = std::isfinite (host.outputChannel (0)[255]);
+
+    std::fprintf (stderr, "%s, audio %s; the host's handler was called %d times\n", ui != nullptr ? "a UI" : "no UI",
+                  audioRuns ? "runs" : "stopped", hostHandlerCalls);
+    std::fflush (stderr);
+    std::_Exit (0);
+}
+
+class Lv2UiWithoutTheHostsDisplay : public ::testing::TestWithParam<ProcessDisplay>
+{
+};
+} // namespace
+
+TEST_P (Lv2UiWithoutTheHostsDisplay, GivesTheHostNoUiAndLeavesItRunning)
+{
+    // A fresh process that runs this test alone up to here, then hosts the UI.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (hostTheUiWithItsWindowOnItsOwnDisplay (GetParam()), ::testing::ExitedWithCode (0),
+                 "no UI, audio runs; the host's handler was called 0 times");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ProcessDisplays, Lv2UiWithoutTheHostsDisplay,
+    ::testing::Values (ProcessDisplay::noServer, ProcessDisplay::otherServer),
+    [] (const ::testing::TestParamInfo<ProcessDisplay>& info)
+    { return std::string (info.param == ProcessDisplay::noServer ? "DisplayNamesNoServer" : "DisplayNamesAnotherServer"); });
