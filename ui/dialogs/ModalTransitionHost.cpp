@@ -53,6 +53,18 @@ ModalTransitionHost::~ModalTransitionHost()
     container.reset();
 }
 
+bool ModalTransitionHost::isPressMadeBeforeShown() const
+{
+    if (! pressHeld)
+        return false;
+
+    if (! shownAtLocalMs.has_value())
+        return true;
+
+    const auto shownAt = pressClock != nullptr ? pressClock->toEventTime (*shownAtLocalMs) : std::nullopt;
+    return shownAt.has_value() && pressMadeMs < *shownAt;
+}
+
 juce::Colour ModalTransitionHost::getDimColour() const
 {
     const auto alpha = juce::jlimit (0.0f, 1.0f, maxDimAlpha * dimProgress);
@@ -121,7 +133,7 @@ void ModalTransitionHost::timerCallback()
     juce::Timer::stopTimer();
 
     if (! closing)
-        shownAtMs = pressClock();
+        shownAtLocalMs = pressClock != nullptr ? pressClock->localNow() : juce::Time::getMillisecondCounterHiRes();
 
     if (closing && onClosed)
     {
