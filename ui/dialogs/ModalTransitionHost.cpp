@@ -58,11 +58,10 @@ bool ModalTransitionHost::isPressMadeBeforeShown() const
     if (! pressHeld)
         return false;
 
-    if (! shownAtLocalMs.has_value())
+    if (! shownAt.has_value())
         return true;
 
-    const auto shownAt = pressClock != nullptr ? pressClock->toEventTime (*shownAtLocalMs) : std::nullopt;
-    return shownAt.has_value() && pressMadeMs < *shownAt;
+    return pressClock != nullptr && pressMadeMs < pressClock->toEventTime (*shownAt);
 }
 
 juce::Colour ModalTransitionHost::getDimColour() const
@@ -133,7 +132,7 @@ void ModalTransitionHost::timerCallback()
     juce::Timer::stopTimer();
 
     if (! closing)
-        shownAtLocalMs = pressClock != nullptr ? pressClock->localNow() : juce::Time::getMillisecondCounterHiRes();
+        shownAt = pressClock != nullptr ? pressClock->now() : EventClock::Moment {};
 
     if (closing && onClosed)
     {

@@ -68,8 +68,7 @@ public:
     std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
 
     // Places the moment the dialog was fully shown on the clock of the presses' own times.
-    // Without it, or before it has seen any press, a press handled once the dialog is
-    // shown counts as made after that.
+    // Without it, a press handled once the dialog is shown counts as made after that.
     const EventClock* pressClock = nullptr;
 
 private:
@@ -91,7 +90,7 @@ private:
     juce::Rectangle<int> underlyingArea;
     float underlyingAlpha = 0.0f;
     std::unique_ptr<PressWatch> pressWatch;
-    std::optional<double> shownAtLocalMs;
+    std::optional<EventClock::Moment> shownAt;
     juce::int64 pressMadeMs = 0;
     bool pressHeld = false;
 

@@ -19,17 +19,20 @@ void EventClock::observe (juce::int64 eventTimeMs)
     samples.push_back ({ now, (double) eventTimeMs - now });
 }
 
-std::optional<juce::int64> EventClock::toEventTime (double localMs) const
+juce::int64 EventClock::toEventTime (Moment moment) const
 {
     forgetOnWallStep();
 
-    if (samples.empty())
-        return std::nullopt;
+    const auto seenBy = std::any_of (samples.begin(), samples.end(),
+                                     [&moment] (const Sample& s)
+                                     { return s.localMs < moment.localMs; });
+    if (! seenBy)
+        return moment.wallMs;
 
     const auto best = std::max_element (samples.begin(), samples.end(),
                                         [] (const Sample& a, const Sample& b)
                                         { return a.aheadMs < b.aheadMs; });
-    return (juce::int64) std::floor (localMs + best->aheadMs);
+    return (juce::int64) std::floor (moment.localMs + best->aheadMs);
 }
 
 // Where the events' clock follows the wall clock, a step makes every earlier difference

@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 // Places moments of this process's monotonic clock on the clock of the mouse events' own
@@ -23,11 +22,19 @@ public:
     // A press or release made at `eventTimeMs` (the events' clock) is being handled now.
     void observe (juce::int64 eventTimeMs);
 
-    // The moment `localMs` of the monotonic clock on the events' clock; nothing until a
-    // press or release has been seen since the wall clock last stepped.
-    std::optional<juce::int64> toEventTime (double localMs) const;
+    // A moment as read on this process's clocks.
+    struct Moment
+    {
+        double localMs;
+        juce::int64 wallMs;
+    };
 
-    double localNow() const { return localClock(); }
+    Moment now() const { return { localClock(), wallClock() }; }
+
+    // The moment on the events' clock. Until a press or release handled before it (and
+    // since the wall clock last stepped) has been seen, that is its wall-clock reading,
+    // which the window code takes the events' clock from at its first event.
+    juce::int64 toEventTime (Moment moment) const;
 
     // The monotonic clock, in milliseconds; tests drive it by hand.
     std::function<double()> localClock { &juce::Time::getMillisecondCounterHiRes };

@@ -1,6 +1,6 @@
 // Where a moment of the monotonic clock lies on the events' clock, learnt from the
 // presses and releases handled: the quickest handling tells, a late one does not pull
-// the estimate back, and a wall-clock step makes it start over.
+// the estimate back, and a wall-clock step makes it start over from the wall clock.
 
 #include "ui/look/EventClock.h"
 
@@ -15,11 +15,13 @@ struct EventClockTest : ::testing::Test
         clock.localClock = [this]
         { return local; };
         clock.wallClock = [this]
-        { return (juce::int64) (local + wallAhead); };
+        { return wall(); };
     }
 
     // An event made `lateMs` before now, on an events' clock running `aheadMs` ahead.
     void handle (double aheadMs, double lateMs) { clock.observe ((juce::int64) (local - lateMs + aheadMs)); }
+
+    juce::int64 wall() const { return (juce::int64) (local + wallAhead); }
 
     double local = 50000.0;
     double wallAhead = 1.7e12;
@@ -28,14 +30,14 @@ struct EventClockTest : ::testing::Test
 
 TEST_F (EventClockTest, TheQuickestHandledEventPlacesTheClock)
 {
-    EXPECT_FALSE (clock.toEventTime (local).has_value()) << "nothing seen yet";
+    EXPECT_EQ (clock.toEventTime (clock.now()), wall()) << "nothing seen yet";
 
     handle (8000.0, 40.0);
     local += 1000.0;
     handle (8000.0, 0.0);
     local += 1000.0;
     handle (8000.0, 900.0); // waited while the editor was busy
-    EXPECT_EQ (clock.toEventTime (local), std::optional<juce::int64> ((juce::int64) local + 8000));
+    EXPECT_EQ (clock.toEventTime (clock.now()), (juce::int64) local + 8000);
 }
 
 TEST_F (EventClockTest, FollowsADriftOnceTheOlderEventsAreOutOfTheWindow)
@@ -43,7 +45,8 @@ TEST_F (EventClockTest, FollowsADriftOnceTheOlderEventsAreOutOfTheWindow)
     handle (8000.0, 0.0);
     local += EventClock::windowMs + 1000.0;
     handle (7990.0, 0.0);
-    EXPECT_EQ (clock.toEventTime (local), std::optional<juce::int64> ((juce::int64) local + 7990));
+    local += 10.0;
+    EXPECT_EQ (clock.toEventTime (clock.now()), (juce::int64) local + 7990);
 }
 
 TEST_F (EventClockTest, AWallClockStepForgetsWhatWasSeenBefore)
@@ -53,9 +56,10 @@ TEST_F (EventClockTest, AWallClockStepForgetsWhatWasSeenBefore)
         SCOPED_TRACE (step);
         handle (8000.0, 0.0);
         wallAhead += step;
-        EXPECT_FALSE (clock.toEventTime (local).has_value());
+        EXPECT_EQ (clock.toEventTime (clock.now()), wall());
         handle (8000.0 + step, 0.0);
-        EXPECT_EQ (clock.toEventTime (local), std::optional<juce::int64> ((juce::int64) local + 8000 + (juce::int64) step));
+        local += 10.0;
+        EXPECT_EQ (clock.toEventTime (clock.now()), (juce::int64) local + 8000 + (juce::int64) step);
         local += EventClock::windowMs + 1.0;
     }
 }
