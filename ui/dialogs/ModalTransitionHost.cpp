@@ -53,6 +53,17 @@ ModalTransitionHost::~ModalTransitionHost()
     container.reset();
 }
 
+bool ModalTransitionHost::isPressMadeBeforeShown() const
+{
+    if (! pressHeld)
+        return false;
+
+    if (! shownAt.has_value())
+        return true;
+
+    return pressClock != nullptr && pressMadeMs < pressClock->toEventTime (*shownAt);
+}
+
 juce::Colour ModalTransitionHost::getDimColour() const
 {
     const auto alpha = juce::jlimit (0.0f, 1.0f, maxDimAlpha * dimProgress);
@@ -121,7 +132,7 @@ void ModalTransitionHost::timerCallback()
     juce::Timer::stopTimer();
 
     if (! closing)
-        shownAtMs = pressClock();
+        shownAt = pressClock != nullptr ? pressClock->now() : EventClock::Moment {};
 
     if (closing && onClosed)
     {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/look/EventClock.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zuvrik::ui
 {
@@ -41,16 +44,9 @@ public:
     bool isPressHeld() const noexcept { return pressHeld; }
 
     // The press held on the dialog was made before the dialog was fully shown (it waited
-    // while the editor was busy): it answers nothing, however late it is handled. A press
-    // that seems older than any wait is taken as the events' clock having drifted from the
-    // real one (as after the computer slept), not as a queued press.
-    bool isPressMadeBeforeShown() const noexcept
-    {
-        return pressHeld
-               && (shownAtMs == 0 || (pressMadeMs < shownAtMs && shownAtMs - pressMadeMs < longestQueuedPressMs));
-    }
-
-    static constexpr int longestQueuedPressMs = 2000;
+    // while the editor was busy): it answers nothing, however late it is handled. Both
+    // moments are compared on the clock of the events' own times.
+    bool isPressMadeBeforeShown() const;
 
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
     juce::Colour getDimColour() const;
@@ -71,8 +67,9 @@ public:
     // Where the transition reads the time; tests drive it by hand.
     std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
 
-    // The clock of the mouse events' own times, read when the dialog is fully shown.
-    std::function<juce::int64()> pressClock { &juce::Time::currentTimeMillis };
+    // Places the moment the dialog was fully shown on the clock of the presses' own times.
+    // Without it, a press handled once the dialog is shown counts as made after that.
+    const EventClock* pressClock = nullptr;
 
 private:
     class Container;
@@ -93,7 +90,7 @@ private:
     juce::Rectangle<int> underlyingArea;
     float underlyingAlpha = 0.0f;
     std::unique_ptr<PressWatch> pressWatch;
-    juce::int64 shownAtMs = 0;
+    std::optional<EventClock::Moment> shownAt;
     juce::int64 pressMadeMs = 0;
     bool pressHeld = false;
 

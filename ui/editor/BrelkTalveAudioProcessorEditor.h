@@ -9,6 +9,7 @@
 #include "ui/editor/ShortcutSetting.h"
 #include "ui/look/BarButton.h"
 #include "ui/look/EphemeralOverlay.h"
+#include "ui/look/EventClock.h"
 #include "ui/look/IOVerticalSlider.h"
 #include "ui/look/InteractiveSlider.h"
 #include "ui/look/MenuClickShield.h"
@@ -105,9 +106,10 @@ public:
     // display can be asked. Tests replace it.
     std::function<std::optional<juce::Point<float>>()> mousePositionSource;
 
-    // The clock of the mouse events' own times (juce::MouseEvent::eventTime), which tell
-    // when a press was made; tests that make their own events drive it.
-    std::function<juce::int64()> eventClock { &juce::Time::currentTimeMillis };
+    // Tells when, on the clock of the mouse events' own times, a dialog was fully shown;
+    // declared before the dialogs, which read it, so it outlives them. Tests that make
+    // their own events drive its clocks.
+    EventClock eventClock;
 
     // Refresh timer and display refreshes
     void pollParameterDisplays();

@@ -67,8 +67,7 @@ void BrelkTalveAudioProcessorEditor::appendDialogHost (std::unique_ptr<juce::Com
 
     // Its presses are judged on the clock of their own times.
     if (auto* transitionHost = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (host.get()))
-        transitionHost->pressClock = [safeThis = juce::Component::SafePointer<BrelkTalveAudioProcessorEditor> (this)]
-        { return safeThis != nullptr && safeThis->eventClock ? safeThis->eventClock() : juce::Time::currentTimeMillis(); };
+        transitionHost->pressClock = &eventClock;
 
     dialogHosts.push_back (std::move (host));
 }

@@ -30,9 +30,11 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
-    // Where the shield reads the time a press is handled, in milliseconds; tests may
-    // drive it by hand.
-    std::function<juce::int64()> clock { &juce::Time::currentTimeMillis };
+    // Where the shield reads the time a press is handled, in milliseconds. It only
+    // measures how long ago the covered press acted, so it is monotonic; tests may drive
+    // it by hand.
+    std::function<juce::int64()> clock { []
+                                         { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); } };
 
     // How far (in screen pixels, each way) a later press may lie from the covered one,
     // the limit JUCE itself puts on the clicks of one double click.

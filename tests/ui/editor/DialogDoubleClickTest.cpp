@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -15,6 +16,7 @@ namespace
 {
 using namespace editorTest;
 using Editor = BrelkTalveAudioProcessorEditor;
+using zuvrik::ui::ModalTransitionHost;
 
 struct DialogDoubleClick : EditorDialogFixture
 {
@@ -298,5 +300,140 @@ TEST_F (DialogDoubleClick, AQueuedClickMadeBeforeTheQuestionWasShownAnswersNothi
     settle();
     EXPECT_FALSE (userFile ("Lead").existsAsFile());
     EXPECT_EQ (editor.getOpenDialogCount(), 0);
+}
+
+//==============================================================================
+// The clocks a real session runs on, held by the test: the process's monotonic clock,
+// the wall clock (which may step under the running editor), and the events' own times,
+// which the window code takes from the window system's clock plus an offset it fixes
+// from the wall clock at the first event it handles, however late that is.
+struct SessionClocks : EditorDialogFixture
+{
+    double mono = 1.0e7;
+    double wallAheadMs = (double) juce::Time::currentTimeMillis() - 1.0e7;
+    std::optional<double> eventOffsetMs;
+
+    SessionClocks()
+    {
+        editor.eventClock.localClock = [this]
+        { return mono; };
+        editor.eventClock.wallClock = [this]
+        { return (juce::int64) (mono + wallAheadMs); };
+    }
+
+    // The window system's clock runs with the monotonic one.
+    juce::int64 stamp (double madeAt)
+    {
+        if (! eventOffsetMs.has_value())
+            eventOffsetMs = mono + wallAheadMs - madeAt;
+        return (juce::int64) (madeAt + *eventOffsetMs);
+    }
+
+    // An event made at `madeAt` (monotonic clock), handled now.
+    void send (juce::Point<int> at, juce::ModifierKeys mods, double madeAt)
+    {
+        window.pointAt (at);
+        juce::ModifierKeys::currentModifiers = mods;
+        window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, stamp (madeAt));
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+    }
+
+    // A press made at `madeAt` and handled `lateMs` later, released 20 ms after that.
+    void click (juce::Point<int> at, double madeAt, double lateMs)
+    {
+        mono = madeAt + lateMs;
+        send (at, {}, madeAt);
+        send (at, juce::ModifierKeys::leftButtonModifier, madeAt);
+        pumpMessages (20);
+        mono += 20;
+        send (at, {}, mono);
+        pumpMessages (20);
+    }
+
+    // A spot of the editor where a click changes nothing.
+    juce::Point<int> blankSpot() const
+    {
+        for (int y = editor.getHeight() - 4; y > 0; y -= 4)
+            for (int x = 4; x < editor.getWidth(); x += 4)
+                if (editor.getComponentAt (x, y) == &editor)
+                    return { x, y };
+        return {};
+    }
+};
+
+// The Delete question fades in and is shown; a press on DELETE made before that, handled
+// only once it is shown, answers nothing, and a press made 0.1 s after it answers it,
+// whatever the wall clock did and however late the first event was handled.
+TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasShown)
+{
+    struct Session
+    {
+        const char* name;
+        double firstEventLateMs, wallStepMs;
+    };
+    const Session sessions[] = {
+        { "wall clock stepped +1 s", 0, 1000 },
+        { "wall clock stepped +3 s", 0, 3000 },
+        { "wall clock stepped -3 s", 0, -3000 },
+        { "first event handled 0.5 s late", 500, 0 },
+        { "first event handled 6 s late", 6000, 0 },
+    };
+
+    struct Press
+    {
+        const char* name;
+        double madeAfterShownMs, lateMs;
+        bool answers;
+    };
+    const Press presses[] = {
+        { "made 0.1 s after the question was shown", 100, 0, true },
+        { "made 0.15 s before it was shown, handled 0.4 s after", -150, 550, false },
+        { "made 0.3 s before it was shown, handled 1 s after", -300, 1300, false },
+    };
+
+    const auto spot = blankSpot();
+    ASSERT_NE (spot, juce::Point<int>());
+
+    for (const auto& session : sessions)
+    {
+        for (const auto& press : presses)
+        {
+            SCOPED_TRACE (juce::String (session.name) + ", a press " + press.name);
+
+            // A session of its own: the editor opened, its first event handled late, then
+            // the wall clock stepped, then an ordinary click.
+            mono += 100000.0;
+            eventOffsetMs.reset();
+            click (spot, mono, session.firstEventLateMs);
+            wallAheadMs += session.wallStepMs;
+            click (spot, mono + 2000, 0);
+
+            editor.savePresetWithName ("Lead");
+            settle();
+            ASSERT_TRUE (userFile ("Lead").existsAsFile());
+
+            mono += 1000;
+            editor.confirmAndDeleteCurrent();
+            mono += ModalTransitionHost::transitionMs; // the clock waits while the fade runs
+            settle();
+            ASSERT_TRUE (dialogOnScreen());
+            const auto shownAt = mono;
+            auto* button = findButton ("Delete");
+            ASSERT_NE (button, nullptr);
+
+            click (window.centreOf (*button), shownAt + press.madeAfterShownMs, press.lateMs);
+            settle();
+            EXPECT_EQ (! userFile ("Lead").existsAsFile(), press.answers);
+            EXPECT_EQ (editor.getOpenDialogCount(), press.answers ? 0 : 1);
+
+            if (dialog() != nullptr)
+            {
+                window.press (juce::KeyPress (juce::KeyPress::escapeKey));
+                settle();
+            }
+        }
+    }
 }
 } // namespace

@@ -309,4 +309,107 @@ TEST_F (DialogKeyboard, ShortcutsDoNothingBehindADialog)
     window.press (KeyPress ('b', {}, 'b'));
     EXPECT_GT (processor.apvts.getParameter ("bypassOn")->getValue(), 0.5f);
 }
+
+//==============================================================================
+// A key pressed while a dialog fades out, after a click on the button that closed it,
+// reaches nothing: neither the dialog nor the editor's shortcuts behind it. Once the
+// dialog is gone the shortcuts work again.
+TEST_F (DialogKeyboard, AKeyDuringTheClosingFadeDoesNothing)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<void (DialogKeyboard&)> raise;
+        const char* button;
+    };
+
+    const auto saveLead = [] (DialogKeyboard& t)
+    {
+        t.editor.savePresetWithName ("Lead");
+        settle();
+        t.setDrive (7.0f);
+        settle();
+    };
+    const auto nameTyped = [] (DialogKeyboard& t, const juce::String& name)
+    {
+        t.editor.doSavePreset();
+        settle();
+        ASSERT_NE (t.nameField(), nullptr);
+        t.nameField()->selectAll();
+        t.type (name);
+        t.window.press (returnKey);
+    };
+
+    const Case cases[] = {
+        { "Delete Preset",
+          [&] (DialogKeyboard& t)
+          {
+              saveLead (t);
+              t.editor.confirmAndDeleteCurrent();
+          },
+          "Cancel" },
+        { "Overwrite Preset",
+          [&] (DialogKeyboard& t)
+          {
+              saveLead (t);
+              nameTyped (t, "Lead");
+          },
+          "CANCEL" },
+        { "Save Preset", [] (DialogKeyboard& t)
+          { t.editor.doSavePreset(); },
+          "CANCEL" },
+        { "Invalid Name", [&] (DialogKeyboard& t)
+          { nameTyped (t, ".."); },
+          "OK" },
+    };
+
+    const std::pair<const char*, KeyPress> keys[] = {
+        { "b", KeyPress ('b', {}, 'b') },
+        { "i", KeyPress ('i', {}, 'i') },
+        { "Shift+Right", KeyPress (KeyPress::rightKey, ModifierKeys::shiftModifier, 0) },
+        { "Return", returnKey },
+    };
+
+    dialogTest::FadeClock fades (editor);
+
+    for (const auto& c : cases)
+    {
+        for (const auto intoFadeMs : { 50, 200 })
+        {
+            SCOPED_TRACE (juce::String (c.title) + ", " + juce::String (intoFadeMs) + " ms into the closing fade");
+            c.raise (*this);
+            ASSERT_TRUE (pumpUntil ([&]
+                                    { return dialogTitle() == c.title && dialogOnScreen(); }));
+            ASSERT_EQ (editor.getOpenDialogCount(), 1);
+            auto* host = dialog();
+            auto* button = findButton (c.button);
+            ASSERT_NE (button, nullptr);
+            const auto at = window.centreOf (*button);
+
+            fades.hold();
+            window.moveTo (at);
+            window.tap (at, 300);
+            pumpMessages (20);
+            ASSERT_TRUE (host->isClosing());
+            fades.advance (intoFadeMs);
+            host->timerCallback();
+
+            for (const auto& [name, key] : keys)
+            {
+                const auto before = EditorView::of (editor, processor);
+                window.press (key);
+                pumpMessages (60);
+                EXPECT_TRUE (EditorView::of (editor, processor) == before) << name;
+                EXPECT_EQ (editor.getOpenDialogCount(), 1) << name;
+            }
+
+            fades.release();
+            settle();
+            EXPECT_EQ (editor.getOpenDialogCount(), 0);
+        }
+    }
+
+    window.press (KeyPress ('b', {}, 'b'));
+    EXPECT_GT (processor.apvts.getParameter ("bypassOn")->getValue(), 0.5f);
+}
 } // namespace

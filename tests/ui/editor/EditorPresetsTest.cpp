@@ -58,7 +58,10 @@ struct PresetEditorWindow : ::testing::Test
         editor->setTopLeftPosition (60, 60);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        editor->eventClock = [this] // the test's events carry times of their own
+        // The test's events carry times of their own, each handled as soon as it is made.
+        editor->eventClock.localClock = [this]
+        { return (double) clock; };
+        editor->eventClock.wallClock = [this]
         { return clock; };
         pumpMessages (150);
         peer = editor->getPeer();

@@ -85,8 +85,11 @@ struct EditorWindow
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        // The events below carry times of their own, ahead of or behind the real clock.
-        editor->eventClock = [this]
+        // The events below carry times of their own, ahead of or behind the real clock,
+        // each handled as soon as it is made.
+        editor->eventClock.localClock = [this]
+        { return (double) time; };
+        editor->eventClock.wallClock = [this]
         { return time; };
         pumpMessages (30);
     }
