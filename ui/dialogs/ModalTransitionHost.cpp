@@ -61,7 +61,10 @@ bool ModalTransitionHost::isPressMadeBeforeShown() const
     if (! shownAt.has_value())
         return true;
 
-    return pressClock != nullptr && pressMadeMs < pressClock->toEventTime (*shownAt);
+    if (pressClock == nullptr)
+        return false;
+
+    return pressMadeMs < shownAtLearnt.value_or (pressClock->toEventTime (*shownAt));
 }
 
 juce::Colour ModalTransitionHost::getDimColour() const
@@ -132,7 +135,12 @@ void ModalTransitionHost::timerCallback()
     juce::Timer::stopTimer();
 
     if (! closing)
+    {
         shownAt = pressClock != nullptr ? pressClock->now() : EventClock::Moment {};
+        // Placed now, while the presses that led here still count: the estimate forgets
+        // them after a while, and a question may wait longer than that for its answer.
+        shownAtLearnt = pressClock != nullptr ? pressClock->learntEventTime (*shownAt) : std::nullopt;
+    }
 
     if (closing && onClosed)
     {

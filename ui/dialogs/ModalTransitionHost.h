@@ -91,6 +91,7 @@ private:
     float underlyingAlpha = 0.0f;
     std::unique_ptr<PressWatch> pressWatch;
     std::optional<EventClock::Moment> shownAt;
+    std::optional<juce::int64> shownAtLearnt;
     juce::int64 pressMadeMs = 0;
     bool pressHeld = false;
 

@@ -21,13 +21,18 @@ void EventClock::observe (juce::int64 eventTimeMs)
 
 juce::int64 EventClock::toEventTime (Moment moment) const
 {
+    return learntEventTime (moment).value_or (moment.wallMs);
+}
+
+std::optional<juce::int64> EventClock::learntEventTime (Moment moment) const
+{
     forgetOnWallStep();
 
     const auto seenBy = std::any_of (samples.begin(), samples.end(),
                                      [&moment] (const Sample& s)
                                      { return s.localMs < moment.localMs; });
     if (! seenBy)
-        return moment.wallMs;
+        return std::nullopt;
 
     const auto best = std::max_element (samples.begin(), samples.end(),
                                         [] (const Sample& a, const Sample& b)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Places moments of this process's monotonic clock on the clock of the mouse events' own
@@ -35,6 +36,9 @@ public:
     // since the wall clock last stepped) has been seen, that is its wall-clock reading,
     // which the window code takes the events' clock from at its first event.
     juce::int64 toEventTime (Moment moment) const;
+
+    // The same, but only from what presses and releases handled before it have shown.
+    std::optional<juce::int64> learntEventTime (Moment moment) const;
 
     // The monotonic clock, in milliseconds; tests drive it by hand.
     std::function<double()> localClock { &juce::Time::getMillisecondCounterHiRes };

@@ -364,8 +364,8 @@ struct SessionClocks : EditorDialogFixture
 };
 
 // The Delete question fades in and is shown; a press on DELETE made before that, handled
-// only once it is shown, answers nothing, and a press made 0.1 s after it answers it,
-// whatever the wall clock did and however late the first event was handled.
+// only once it is shown, answers nothing, and a press made 0.1 s or 40 s after it answers
+// it, whatever the wall clock did and however late the first event was handled.
 TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasShown)
 {
     struct Session
@@ -377,6 +377,7 @@ TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasSho
         { "wall clock stepped +1 s", 0, 1000 },
         { "wall clock stepped +3 s", 0, 3000 },
         { "wall clock stepped -3 s", 0, -3000 },
+        { "wall clock stepped +60 s", 0, 60000 },
         { "first event handled 0.5 s late", 500, 0 },
         { "first event handled 6 s late", 6000, 0 },
     };
@@ -391,6 +392,7 @@ TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasSho
         { "made 0.1 s after the question was shown", 100, 0, true },
         { "made 0.15 s before it was shown, handled 0.4 s after", -150, 550, false },
         { "made 0.3 s before it was shown, handled 1 s after", -300, 1300, false },
+        { "made 40 s after it was shown", 40000, 0, true },
     };
 
     const auto spot = blankSpot();
