@@ -58,13 +58,14 @@ bool ModalTransitionHost::isPressMadeBeforeShown() const
     if (! pressHeld)
         return false;
 
-    if (! shownAt.has_value())
+    if (! shownAtMs.has_value())
         return true;
 
     if (pressClock == nullptr)
         return false;
 
-    return pressMadeMs < shownAtLearnt.value_or (pressClock->toEventTime (*shownAt));
+    const auto shownOnEventClock = pressClock->toEventTime (*shownAtMs);
+    return shownOnEventClock.has_value() && pressMadeMs < *shownOnEventClock;
 }
 
 juce::Colour ModalTransitionHost::getDimColour() const
@@ -135,12 +136,7 @@ void ModalTransitionHost::timerCallback()
     juce::Timer::stopTimer();
 
     if (! closing)
-    {
-        shownAt = pressClock != nullptr ? pressClock->now() : EventClock::Moment {};
-        // Placed now, while the presses that led here still count: the estimate forgets
-        // them after a while, and a question may wait longer than that for its answer.
-        shownAtLearnt = pressClock != nullptr ? pressClock->learntEventTime (*shownAt) : std::nullopt;
-    }
+        shownAtMs = pressClock != nullptr ? pressClock->now() : 0.0;
 
     if (closing && onClosed)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look/EventClock.h"
+#include "ui/dialogs/EventClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,7 +45,8 @@ public:
 
     // The press held on the dialog was made before the dialog was fully shown (it waited
     // while the editor was busy): it answers nothing, however late it is handled. Both
-    // moments are compared on the clock of the events' own times.
+    // moments are compared on the clock of the events' own times; where that clock
+    // cannot be placed, the press counts as made after.
     bool isPressMadeBeforeShown() const;
 
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
@@ -67,8 +68,9 @@ public:
     // Where the transition reads the time; tests drive it by hand.
     std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
 
-    // Places the moment the dialog was fully shown on the clock of the presses' own times.
-    // Without it, a press handled once the dialog is shown counts as made after that.
+    // Places the moment the dialog was fully shown on the clock of the presses' own times,
+    // when a press is judged: what is learnt by then is the best there is. Without it, a
+    // press handled once the dialog is shown counts as made after that.
     const EventClock* pressClock = nullptr;
 
 private:
@@ -90,8 +92,7 @@ private:
     juce::Rectangle<int> underlyingArea;
     float underlyingAlpha = 0.0f;
     std::unique_ptr<PressWatch> pressWatch;
-    std::optional<EventClock::Moment> shownAt;
-    std::optional<juce::int64> shownAtLearnt;
+    std::optional<double> shownAtMs;
     juce::int64 pressMadeMs = 0;
     bool pressHeld = false;
 

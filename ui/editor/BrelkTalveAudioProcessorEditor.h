@@ -9,7 +9,7 @@
 #include "ui/editor/ShortcutSetting.h"
 #include "ui/look/BarButton.h"
 #include "ui/look/EphemeralOverlay.h"
-#include "ui/look/EventClock.h"
+#include "ui/dialogs/EventClock.h"
 #include "ui/look/IOVerticalSlider.h"
 #include "ui/look/InteractiveSlider.h"
 #include "ui/look/MenuClickShield.h"

@@ -267,6 +267,12 @@ TEST_F (DialogDoubleClick, AQueuedClickMadeBeforeTheQuestionWasShownAnswersNothi
     settle();
     ASSERT_TRUE (userFile ("Lead").existsAsFile());
 
+    // The click that asks, as a row of the preset menu would take: it shows where the
+    // events' clock stands.
+    const auto spot = blankSpot();
+    ASSERT_NE (spot, juce::Point<int>());
+    window.moveTo (spot);
+    window.tap (spot, 300);
     const auto askedAt = window.time;
     editor.confirmAndDeleteCurrent();
     window.time += 300; // the fade's time passes while the editor is busy
@@ -315,10 +321,8 @@ struct SessionClocks : EditorDialogFixture
 
     SessionClocks()
     {
-        editor.eventClock.localClock = [this]
-        { return mono; };
-        editor.eventClock.wallClock = [this]
-        { return (juce::int64) (mono + wallAheadMs); };
+        editor.eventClock.useClocks ([this] { return mono; },
+                                     [this] { return (juce::int64) (mono + wallAheadMs); });
     }
 
     // The window system's clock runs with the monotonic one.
@@ -351,48 +355,73 @@ struct SessionClocks : EditorDialogFixture
         send (at, {}, mono);
         pumpMessages (20);
     }
-
-    // A spot of the editor where a click changes nothing.
-    juce::Point<int> blankSpot() const
-    {
-        for (int y = editor.getHeight() - 4; y > 0; y -= 4)
-            for (int x = 4; x < editor.getWidth(); x += 4)
-                if (editor.getComponentAt (x, y) == &editor)
-                    return { x, y };
-        return {};
-    }
 };
 
-// The Delete question fades in and is shown; a press on DELETE made before that, handled
-// only once it is shown, answers nothing, and a press made 0.1 s or 40 s after it answers
-// it, whatever the wall clock did and however late the first event was handled.
+// A question raised by the code or by a key, with or without clicks before it, fades in
+// and is shown. A press made after that answers it at once, whatever the wall clock or
+// the events' own clock did; a press made before it, handled only once it is shown,
+// answers nothing where the clicks before the question show where the events' clock
+// stands, and answers where nothing can tell.
 TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasShown)
 {
+    constexpr double hourMs = 3600.0 * 1000.0;
+    constexpr double wrapMs = 4294967296.0; // the window system's 32-bit clock wraps
+
     struct Session
     {
         const char* name;
-        double firstEventLateMs, wallStepMs;
+        double firstEventLateMs, wallStepMs, eventClockStepMs;
+        int clicks; // 2: one before the steps and one after; 1: one before; 0: none at all
+        bool alsoByKey;
     };
     const Session sessions[] = {
-        { "wall clock stepped +1 s", 0, 1000 },
-        { "wall clock stepped +3 s", 0, 3000 },
-        { "wall clock stepped -3 s", 0, -3000 },
-        { "wall clock stepped +60 s", 0, 60000 },
-        { "first event handled 0.5 s late", 500, 0 },
-        { "first event handled 6 s late", 6000, 0 },
+        { "wall clock stepped +1 s, then a click", 0, 1000, 0, 2, false },
+        { "wall clock stepped +3 s, then a click", 0, 3000, 0, 2, false },
+        { "wall clock stepped -3 s, then a click", 0, -3000, 0, 2, false },
+        { "wall clock stepped +60 s, then a click", 0, 60000, 0, 2, false },
+        { "first event handled 0.5 s late", 500, 0, 0, 2, false },
+        { "first event handled 6 s late", 6000, 0, 0, 2, false },
+        { "wall clock stepped +5 s since the last click", 0, 5000, 0, 1, true },
+        { "wall clock stepped +1 h since the last click", 0, hourMs, 0, 1, true },
+        { "wall clock stepped -1 h since the last click", 0, -hourMs, 0, 1, true },
+        { "an editor that saw no click, the wall clock stepped +1 h", 0, hourMs, 0, 0, false },
+        { "events' clock wrapped between two clicks", 0, 0, -wrapMs, 2, false },
+        { "events' clock wrapped since the last click", 0, 0, -wrapMs, 1, false },
     };
 
     struct Press
     {
         const char* name;
         double madeAfterShownMs, lateMs;
-        bool answers;
     };
     const Press presses[] = {
-        { "made 0.1 s after the question was shown", 100, 0, true },
-        { "made 0.15 s before it was shown, handled 0.4 s after", -150, 550, false },
-        { "made 0.3 s before it was shown, handled 1 s after", -300, 1300, false },
-        { "made 40 s after it was shown", 40000, 0, true },
+        { "made 0.1 s after the question was shown", 100, 0 },
+        { "made 2 s after it was shown", 2000, 0 },
+        { "made 40 s after it was shown", 40000, 0 },
+        { "made 0.2 s before it was shown, handled 0.1 s after", -200, 300 },
+        { "made 0.15 s before it was shown, handled 0.4 s after", -150, 550 },
+        { "made 0.3 s before it was shown, handled 1 s after", -300, 1300 },
+    };
+
+    struct Question
+    {
+        const char* title;
+        const char* button;
+        std::function<void (SessionClocks&)> raise;
+        bool byKey;
+    };
+    const Question questions[] = {
+        { "Delete Preset", "Delete", [] (SessionClocks& t)
+          { t.editor.confirmAndDeleteCurrent(); }, false },
+        { "Overwrite Preset", "CANCEL", [] (SessionClocks& t)
+          {
+              t.editor.doSavePreset();
+              ASSERT_TRUE (pumpUntil ([&t] { return t.dialogOnScreen() && t.nameField() != nullptr; }));
+              t.nameField()->selectAll();
+              t.type ("Lead");
+              t.window.press (juce::KeyPress (juce::KeyPress::returnKey));
+          },
+          true },
     };
 
     const auto spot = blankSpot();
@@ -400,40 +429,65 @@ TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasSho
 
     for (const auto& session : sessions)
     {
-        for (const auto& press : presses)
+        for (const auto& question : questions)
         {
-            SCOPED_TRACE (juce::String (session.name) + ", a press " + press.name);
+            if (question.byKey && ! session.alsoByKey)
+                continue;
 
-            // A session of its own: the editor opened, its first event handled late, then
-            // the wall clock stepped, then an ordinary click.
-            mono += 100000.0;
-            eventOffsetMs.reset();
-            click (spot, mono, session.firstEventLateMs);
-            wallAheadMs += session.wallStepMs;
-            click (spot, mono + 2000, 0);
-
-            editor.savePresetWithName ("Lead");
-            settle();
-            ASSERT_TRUE (userFile ("Lead").existsAsFile());
-
-            mono += 1000;
-            editor.confirmAndDeleteCurrent();
-            mono += ModalTransitionHost::transitionMs; // the clock waits while the fade runs
-            settle();
-            ASSERT_TRUE (dialogOnScreen());
-            const auto shownAt = mono;
-            auto* button = findButton ("Delete");
-            ASSERT_NE (button, nullptr);
-
-            click (window.centreOf (*button), shownAt + press.madeAfterShownMs, press.lateMs);
-            settle();
-            EXPECT_EQ (! userFile ("Lead").existsAsFile(), press.answers);
-            EXPECT_EQ (editor.getOpenDialogCount(), press.answers ? 0 : 1);
-
-            if (dialog() != nullptr)
+            for (const auto& press : presses)
             {
-                window.press (juce::KeyPress (juce::KeyPress::escapeKey));
+                SCOPED_TRACE (juce::String (session.name) + "; " + question.title + "; a press " + press.name);
+
+                // A session of its own: the editor opened, its first event handled late,
+                // then the clocks stepped, with clicks before and after as the row says.
+                mono += 100000.0;
+                eventOffsetMs.reset();
+                if (session.clicks == 0)
+                {
+                    stamp (mono); // the process's first event went to a window of the host's
+                    editor.eventClock.useClocks ([this] { return mono; },
+                                                 [this] { return (juce::int64) (mono + wallAheadMs); });
+                }
+                else
+                    click (spot, mono, session.firstEventLateMs);
+                wallAheadMs += session.wallStepMs;
+                if (eventOffsetMs.has_value())
+                    *eventOffsetMs += session.eventClockStepMs;
+                if (session.clicks == 2)
+                    click (spot, mono + 2000, 0);
+
+                editor.savePresetWithName ("Lead");
                 settle();
+                ASSERT_TRUE (userFile ("Lead").existsAsFile());
+                const auto savedAs = userFile ("Lead").loadFileAsString();
+
+                mono += 1000;
+                question.raise (*this);
+                mono += ModalTransitionHost::transitionMs; // the clock waits while the fade runs
+                ASSERT_TRUE (pumpUntil ([&] { return dialogOnScreen() && dialogTitle() == question.title; }));
+                const auto shownAt = mono;
+                auto* button = findButton (question.button);
+                ASSERT_NE (button, nullptr);
+
+                // The clicks before the question tell where the events' clock stands, unless
+                // it went back after the last of them.
+                const auto placed = session.clicks == 2 || (session.clicks == 1 && session.eventClockStepMs >= 0.0);
+                const auto answers = press.madeAfterShownMs > 0 || ! placed;
+
+                click (window.centreOf (*button), shownAt + press.madeAfterShownMs, press.lateMs);
+                settle();
+                EXPECT_EQ (editor.getOpenDialogCount(), answers ? 0 : 1);
+                if (question.byKey)
+                    EXPECT_EQ (userFile ("Lead").loadFileAsString(), savedAs);
+                else
+                    EXPECT_EQ (! userFile ("Lead").existsAsFile(), answers);
+
+                for (int i = 0; i < 2 && dialog() != nullptr; ++i)
+                {
+                    window.press (juce::KeyPress (juce::KeyPress::escapeKey));
+                    settle();
+                }
+                wallAheadMs -= session.wallStepMs; // the next session's events start later, as they would
             }
         }
     }

@@ -84,6 +84,16 @@ struct EditorDialogFixture : ::testing::Test
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
+    // A spot of the editor where a click changes nothing.
+    juce::Point<int> blankSpot() const
+    {
+        for (int y = editor.getHeight() - 4; y > 0; y -= 4)
+            for (int x = 4; x < editor.getWidth(); x += 4)
+                if (editor.getComponentAt (x, y) == &editor)
+                    return { x, y };
+        return {};
+    }
+
     static void settle (int ms = 300) { dialogTest::settleFades (ms); }
 };
 } // namespace editorTest

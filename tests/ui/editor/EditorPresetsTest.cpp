@@ -59,10 +59,7 @@ struct PresetEditorWindow : ::testing::Test
         editor->addToDesktop (0);
         editor->setVisible (true);
         // The test's events carry times of their own, each handled as soon as it is made.
-        editor->eventClock.localClock = [this]
-        { return (double) clock; };
-        editor->eventClock.wallClock = [this]
-        { return clock; };
+        editor->eventClock.useClocks ([this] { return (double) clock; }, [this] { return clock; });
         pumpMessages (150);
         peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);

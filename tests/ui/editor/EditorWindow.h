@@ -87,10 +87,7 @@ struct EditorWindow
 
         // The events below carry times of their own, ahead of or behind the real clock,
         // each handled as soon as it is made.
-        editor->eventClock.localClock = [this]
-        { return (double) time; };
-        editor->eventClock.wallClock = [this]
-        { return time; };
+        editor->eventClock.useClocks ([this] { return (double) time; }, [this] { return time; });
         pumpMessages (30);
     }
 
