@@ -102,6 +102,9 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
     for (auto& paramID : slots.getTrackedParameterIDs())
         apvts.addParameterListener (paramID, this);
 
+    for (auto* param : getParameters())
+        param->addListener (this);
+
     // JUCE's listener list sizes its iterator storage on its first call, on
     // whichever thread makes it; make that call here rather than on the audio thread
     // when a host first automates the parameter.
@@ -126,6 +129,9 @@ BrelkTalveAudioProcessor::BrelkTalveAudioProcessor()
 BrelkTalveAudioProcessor::~BrelkTalveAudioProcessor()
 {
     stopMessageThreadCallbacks();
+
+    for (auto* param : getParameters())
+        param->removeListener (this);
 
     for (auto& paramID : slots.getTrackedParameterIDs())
         if (paramID.isNotEmpty())
@@ -299,6 +305,10 @@ void BrelkTalveAudioProcessor::releaseResources()
     changePending = false;
     rateCheckPending = false;
     prepared = false;
+
+    // An edit the host has not heard of yet is still news after the release.
+    if (hostNoticePending.load())
+        rtAsync.request();
 }
 
 //==============================================================================

@@ -26,7 +26,8 @@ class PresetManager;
 class BrelkTalveAudioProcessor : public juce::AudioProcessor,
                                  public juce::ChangeBroadcaster,
                                  public juce::AsyncUpdater,
-                                 public juce::AudioProcessorValueTreeState::Listener
+                                 public juce::AudioProcessorValueTreeState::Listener,
+                                 private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int numParameters = 14;
@@ -64,6 +65,10 @@ public:
 
     void handleAsyncUpdate() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Tells the host on the next poller tick that the state it saves has changed, so that
+    // it marks its session modified. Only for changes made in the editor; any thread.
+    void postHostStateChange() noexcept;
 
     //==============================================================================
     // Slots (A is 0, B is 1; any slot argument above 0 names B). The slot model does the
@@ -164,6 +169,9 @@ public:
 
     std::atomic<bool> dirtyRecomputePending { false };
 
+    // Set by changes made in the editor, taken by the poller's next tick.
+    std::atomic<bool> hostNoticePending { false };
+
 private:
     using BlockParameters = talve::chain::BlockSettings;
 
@@ -182,6 +190,12 @@ private:
     void postChange() noexcept;
     void postRateCheck() noexcept;
     void stopMessageThreadCallbacks();
+
+    // Gestures come from the editor only (hosts automate without them): a gesture that
+    // ends on another value than it began with is an edit the host must hear of.
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    std::array<std::atomic<float>, numParameters> gestureStartValues {};
 
     // Signal chain, in signal order (the mix keeps the dry copy from the start).
     int maxBlockSize = 0;

@@ -248,7 +248,68 @@ void Lv2Host::deactivate()
 
 void Lv2Host::setParameter (const std::string& parameterUri, float value)
 {
-    pendingMessages.emplace_back (parameterUri, value);
+    queueEvent ([this, property = map (parameterUri), value] (LV2_Atom_Forge& forge)
+                {
+                    LV2_Atom_Forge_Frame object;
+                    lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
+                    lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
+                    lv2_atom_forge_urid (&forge, property);
+                    lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
+                    lv2_atom_forge_float (&forge, value);
+                    lv2_atom_forge_pop (&forge, &object); });
+}
+
+void Lv2Host::requestParameter (const std::string& parameterUri)
+{
+    queueEvent ([this, property = parameterUri.empty() ? 0 : map (parameterUri)] (LV2_Atom_Forge& forge)
+                {
+                    LV2_Atom_Forge_Frame object;
+                    lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Get));
+                    if (property != 0)
+                    {
+                        lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
+                        lv2_atom_forge_urid (&forge, property);
+                    }
+                    lv2_atom_forge_pop (&forge, &object); });
+}
+
+void Lv2Host::queueEvent (std::function<void (LV2_Atom_Forge&)> write)
+{
+    pendingMessages.push_back (std::move (write));
+}
+
+std::vector<Lv2Host::OutputMessage> Lv2Host::outputMessages()
+{
+    std::vector<OutputMessage> result;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
+    if (sequence->atom.type != map (LV2_ATOM__Sequence))
+        return result;
+
+    const auto name = [this] (LV2_URID urid)
+    {
+        const auto* text = unmapUri (this, urid);
+        return std::string (text != nullptr ? text : "");
+    };
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != map (LV2_ATOM__Object))
+            continue;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        OutputMessage message;
+        message.type = name (object->body.otype);
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
+        if (property != nullptr && property->type == map (LV2_ATOM__URID))
+            message.property = name (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+        if (value != nullptr && value->type == map (LV2_ATOM__Float))
+            message.value = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+        result.push_back (message);
+    }
+    return result;
 }
 
 void Lv2Host::writePendingMessages()
@@ -260,16 +321,10 @@ void Lv2Host::writePendingMessages()
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
-    for (const auto& [uri, value] : pendingMessages)
+    for (const auto& write : pendingMessages)
     {
         lv2_atom_forge_frame_time (&forge, 0);
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, map (uri));
-        lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &object);
+        write (forge);
     }
 
     lv2_atom_forge_pop (&forge, &sequence);

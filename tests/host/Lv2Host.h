@@ -2,11 +2,13 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +45,21 @@ public:
 
     // Queued patch:Set messages go out with the next run.
     void setParameter (const std::string& parameterUri, float value);
+
+    // A patch:Get for one parameter, or for all of them when the URI is empty; with the next run.
+    void requestParameter (const std::string& parameterUri = {});
+
+    // Any event a test forges, written with the next run at frame 0.
+    void queueEvent (std::function<void (LV2_Atom_Forge&)> write);
+
+    // What the plug-in wrote on its atom output during the last run: each object's type
+    // and, for a patch:Set, its property and value.
+    struct OutputMessage
+    {
+        std::string type, property;
+        float value = 0;
+    };
+    std::vector<OutputMessage> outputMessages();
 
     // Sets an input control port by its symbol; false when there is none.
     bool setControl (const std::string& symbol, float value);
@@ -105,7 +122,7 @@ private:
     std::vector<LV2_Feature> featureStorage;
     std::vector<const LV2_Feature*> features;
 
-    std::vector<std::pair<std::string, float>> pendingMessages;
+    std::vector<std::function<void (LV2_Atom_Forge&)>> pendingMessages;
     std::vector<uint64_t> atomIn, atomOut;
     std::vector<std::vector<float>> inputs, outputs, spareAudio;
     std::vector<float> controls;             // one per port, used by the control ports

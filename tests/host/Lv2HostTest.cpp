@@ -2,6 +2,7 @@
 #include "JuceStateText.h"
 
 #include <gtest/gtest.h>
+#include <lv2/patch/patch.h>
 
 #include <algorithm>
 #include <cctype>
@@ -725,5 +726,93 @@ TEST (Lv2PluginState, TheWaitingSlotKeepsItsChangedFlagThroughSaveAndRestore)
     const auto resaved = savedHostXml (*secondHost);
     EXPECT_TRUE (hasAttribute (resaved, "slotDirtyA=\"0\"")) << resaved;
     EXPECT_TRUE (hasAttribute (resaved, "slotDirtyB=\"1\"")) << resaved;
+}
+
+//==============================================================================
+// A host keeps its own guess for a parameter it has not seen change (generic sliders at
+// 0 where the mix is 100 %): the plug-in tells it every value when it starts, after each
+// restore and when asked.
+using Values = std::map<std::string, float>;
+
+// The values the plug-in sent in one block of silence, by parameter ID.
+Values valuesSentInOneBlock (Lv2Host& host)
+{
+    for (int c = 0; c < 2; ++c)
+        std::fill_n (host.inputChannel (c), liveBlock, 0.0f);
+    host.writePendingMessages();
+    host.run (liveBlock);
+
+    Values values;
+    for (const auto& message : host.outputMessages())
+        if (message.type == LV2_PATCH__Set && message.property.rfind (pluginUri + ":", 0) == 0)
+            values[message.property.substr (pluginUri.size() + 1)] = message.value;
+    return values;
+}
+
+void expectValues (const Values& actual, const Values& expected, const char* when)
+{
+    ASSERT_EQ (actual.size(), expected.size()) << when;
+    for (const auto& [id, value] : expected)
+    {
+        const auto found = actual.find (id);
+        ASSERT_NE (found, actual.end()) << id << ", " << when;
+        EXPECT_NEAR (found->second, value, 0.001f * std::max (1.0f, std::abs (value))) << id << ", " << when;
+    }
+}
+
+TEST (Lv2PluginParameters, TellsTheHostEveryValueAtStartAfterARestoreAndWhenAsked)
+{
+    auto hostPtr = startedHost (liveRate, liveBlock);
+    ASSERT_NE (hostPtr, nullptr);
+    auto& host = *hostPtr;
+
+    Values expected;
+    for (const auto& p : host.parameters())
+        expected[p.uri.substr (pluginUri.size() + 1)] = p.defaultValue;
+    ASSERT_EQ (expected.size(), 14u);
+
+    expectValues (valuesSentInOneBlock (host), expected, "after instantiate");
+    EXPECT_TRUE (valuesSentInOneBlock (host).empty()) << "nothing changed since";
+
+    const Settings settings { { "talveDrive", 7.5f }, { "globalMix", 40.0f }, { "lpfHz", 5000.0f } };
+    const auto saved = savedStateWith (settings);
+    ASSERT_TRUE (saved);
+    for (const auto& [id, value] : settings)
+        expected[id] = value;
+    host.restoreState (saved->get());
+    expectValues (valuesSentInOneBlock (host), expected, "after a restore");
+
+    host.requestParameter();
+    expectValues (valuesSentInOneBlock (host), expected, "asked for all");
+    host.requestParameter (param ("globalMix"));
+    expectValues (valuesSentInOneBlock (host), { { "globalMix", 40.0f } }, "asked for the mix");
+
+    // Requests it cannot answer are ignored.
+    const auto getWith = [&host] (LV2_URID key, std::function<void (LV2_Atom_Forge&)> value)
+    {
+        return [&host, key, value] (LV2_Atom_Forge& forge)
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, host.map (LV2_PATCH__Get));
+            lv2_atom_forge_key (&forge, key);
+            value (forge);
+            lv2_atom_forge_pop (&forge, &object);
+        };
+    };
+    const auto urid = [&host] (const std::string& uri)
+    { return [id = host.map (uri)] (LV2_Atom_Forge& forge)
+      { lv2_atom_forge_urid (&forge, id); }; };
+
+    const std::pair<const char*, std::function<void (LV2_Atom_Forge&)>> unanswerable[] = {
+        { "an unknown property", getWith (host.map (LV2_PATCH__property), urid (param ("noSuchParameter"))) },
+        { "a property that is a number", getWith (host.map (LV2_PATCH__property), [] (LV2_Atom_Forge& forge)
+                                                  { lv2_atom_forge_int (&forge, 3); }) },
+        { "another plug-in's subject", getWith (host.map (LV2_PATCH__subject), urid ("urn:example:other")) },
+    };
+    for (const auto& [name, write] : unanswerable)
+    {
+        host.queueEvent (write);
+        EXPECT_TRUE (valuesSentInOneBlock (host).empty()) << name;
+    }
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -378,6 +379,119 @@ TEST (Lv2Ui, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindows)
 
     XSetErrorHandler (previous);
     XDestroyWindow (display, other);
+}
+
+// A host marks its session modified when the plug-in says its state changed
+// (state:StateChanged on its atom output). Every edit in the editor says so once, with the
+// next block, however many came before; a host's own restore and automation, playing and
+// opening the editor never do, or a session would read as modified for being played.
+namespace
+{
+int stateChangesInOneBlock (Lv2Host& host, unsigned& seed)
+{
+    fillNoise (host, 256, seed);
+    host.writePendingMessages();
+    host.run (256);
+    int count = 0;
+    for (const auto& message : host.outputMessages())
+        count += message.type == LV2_STATE__StateChanged ? 1 : 0;
+    return count;
+}
+
+// The state of another instance whose drive was moved, as a reopened session holds it.
+LilvState* stateWithAnotherDrive (Lv2Host& saving)
+{
+    if (! saving.instantiate (48000.0, 256))
+        return nullptr;
+    saving.activate();
+    saving.setParameter (pluginUri + ":talveDrive", 8.0f);
+    unsigned seed = 3;
+    stateChangesInOneBlock (saving, seed);
+    return saving.saveState();
+}
+
+// Real pointer input through the X server (XTest), as a user's; "@" stands for a
+// position in the window.
+bool pointer (Window window, std::string actions)
+{
+    const auto inWindow = "--window " + std::to_string (window) + " ";
+    for (auto at = actions.find ('@'); at != std::string::npos; at = actions.find ('@', at))
+        actions.replace (at, 1, inWindow);
+    return std::system (("xdotool " + actions).c_str()) == 0;
+}
+} // namespace
+
+TEST (Lv2UiHostNotice, EachEditInTheEditorMarksTheSessionOnceAndNothingElseDoes)
+{
+    HostWindow hostWindow;
+    auto* display = hostWindow.display;
+    ASSERT_NE (display, nullptr) << "needs an X display";
+
+    const auto description = describeUi (TALVE_LV2_BUNDLE);
+    ASSERT_FALSE (description.binary.empty());
+    Lv2Host host (TALVE_LV2_BUNDLE, pluginUri), saving (TALVE_LV2_BUNDLE, pluginUri);
+    ASSERT_TRUE (host.isLoaded() && saving.isLoaded());
+    ASSERT_TRUE (host.instantiate (48000.0, 256));
+    host.activate();
+
+    // A session reopened, then played for ten seconds with its drive automated; the
+    // plug-in's own message thread runs meanwhile.
+    auto* session = stateWithAnotherDrive (saving);
+    ASSERT_NE (session, nullptr);
+    host.restoreState (session);
+    lilv_state_free (session);
+
+    unsigned seed = 1;
+    int notices = 0;
+    for (int block = 0; block < 10 * 48000 / 256; ++block)
+    {
+        host.setParameter (pluginUri + ":talveDrive", 5.0f + 3.0f * std::sin (0.01f * (float) block));
+        notices += stateChangesInOneBlock (host, seed);
+        if (block % 8 == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (4));
+    }
+    EXPECT_EQ (notices, 0) << "restored, automated and played";
+
+    LoadedUi loaded (description.binary);
+    ASSERT_NE (loaded.idle, nullptr);
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = loaded.open (host, hostWindow.window, widget);
+    ASSERT_NE (ui, nullptr);
+    const auto editor = (Window) reinterpret_cast<uintptr_t> (widget);
+
+    // A second with the editor open and playing.
+    notices = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        loaded.idleFor (ui, display, 1);
+        notices += stateChangesInOneBlock (host, seed);
+        std::this_thread::sleep_for (std::chrono::milliseconds (8));
+    }
+    EXPECT_EQ (notices, 0) << "the editor opened";
+
+    // At the design size: the drive knob's centre, the next-preset arrow and slot B.
+    const std::pair<const char*, std::string> edits[] = {
+        { "a drag of the drive knob", "mousemove @192 168 mousedown 1 mousemove @192 120 mouseup 1" },
+        { "a second drag of the drive knob", "mousemove @192 168 mousedown 1 mousemove @192 200 mouseup 1" },
+        { "the next preset", "mousemove @361 32 click 1" },
+        { "a switch to slot B", "mousemove @437 32 click 1" },
+    };
+    for (const auto& [name, actions] : edits)
+    {
+        ASSERT_TRUE (pointer (editor, actions)) << name;
+
+        // The edit and the poller's tick happen on the host's UI thread, with no block run.
+        for (int round = 0; round < 15; ++round)
+        {
+            loaded.idleFor (ui, display, 1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        EXPECT_EQ (stateChangesInOneBlock (host, seed), 1) << name;
+        EXPECT_EQ (stateChangesInOneBlock (host, seed), 0) << "the block after " << name;
+    }
+
+    loaded.descriptor->cleanup (ui);
+    XSync (display, False);
 }
 
 // DISPLAY=:79 jalv.gtk3 --display=:72: the host's window is on the display the host was told

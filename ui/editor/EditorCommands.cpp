@@ -55,6 +55,7 @@ void selectSlot (Editor& e, int requested)
     e.rebaselineSlot (active);
     processor.setSlotPreset (active, e.cachedSlotKeys[active]);
     e.refreshPresetDisplay();
+    processor.postHostStateChange();
 }
 
 void copyActiveSlotToOther (Editor& e)
@@ -78,6 +79,7 @@ void copyActiveSlotToOther (Editor& e)
 
     e.syncSlotFromProcessor (target);
     e.flashSlotButton (target);
+    e.audioProcessor->postHostStateChange();
 }
 
 bool isOn (const juce::RangedAudioParameter& param) { return param.getValue() > 0.5f; }
@@ -108,6 +110,7 @@ void BrelkTalveAudioProcessorEditor::buttonClicked (juce::Button* button)
     {
         zuvUiShortcuts::setShortcutsEnabled (*audioProcessor, (audioProcessor->uiShortcutsEnabled.load() & 1) == 0);
         refreshShortcutsButton();
+        audioProcessor->postHostStateChange(); // the session stores the setting too
     }
     else if (button == &limiterModeButton)
     {

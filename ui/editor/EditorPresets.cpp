@@ -300,6 +300,7 @@ void BrelkTalveAudioProcessorEditor::loadPresetByName (const juce::String& name)
     rebaselineSlot (slot);
     refreshPresetDisplay();
     bringOverlaysToFront();
+    audioProcessor->postHostStateChange();
 }
 
 void BrelkTalveAudioProcessorEditor::stepPreset (int delta)

@@ -29,6 +29,7 @@ void copyToOther (Editor& e, int slot)
         return;
     e.syncSlotFromProcessor (other);
     e.flashSlotButton (other);
+    e.audioProcessor->postHostStateChange();
 }
 
 void copyState (Editor& e, int slot)
@@ -43,6 +44,7 @@ void pasteState (Editor& e, int slot)
         return;
     e.syncSlotFromProcessor (slot);
     e.flashComponent (slotButton (e, slot), 0.35f);
+    e.audioProcessor->postHostStateChange();
 }
 
 void resetToDefault (Editor& e, int slot)
@@ -51,6 +53,7 @@ void resetToDefault (Editor& e, int slot)
         return;
     e.syncSlotFromProcessor (slot);
     e.flashComponent (slotButton (e, slot), 0.3f);
+    e.audioProcessor->postHostStateChange();
 }
 
 // A row's action, doing nothing once the editor is gone.
