@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <signal.h>
@@ -489,6 +490,62 @@ TEST (Lv2UiHostNotice, EachEditInTheEditorMarksTheSessionOnceAndNothingElseDoes)
         EXPECT_EQ (stateChangesInOneBlock (host, seed), 1) << name;
         EXPECT_EQ (stateChangesInOneBlock (host, seed), 0) << "the block after " << name;
     }
+
+    loaded.descriptor->cleanup (ui);
+    XSync (display, False);
+}
+
+// A host that gives the output less room than it asks for (100 bytes: room for one value
+// a block) still learns of an edit made while the values sent at start wait for room: the
+// notice and every value go out whole in the blocks after, none lost.
+TEST (Lv2UiHostNotice, AnEditWhileValuesWaitForRoomIsNotLost)
+{
+    HostWindow hostWindow;
+    auto* display = hostWindow.display;
+    ASSERT_NE (display, nullptr) << "needs an X display";
+
+    const auto description = describeUi (TALVE_LV2_BUNDLE);
+    ASSERT_FALSE (description.binary.empty());
+    Lv2Host host (TALVE_LV2_BUNDLE, pluginUri);
+    ASSERT_TRUE (host.isLoaded());
+    ASSERT_TRUE (host.instantiate (48000.0, 256));
+    host.activate();
+    host.setOutputCapacity (100);
+
+    LoadedUi loaded (description.binary);
+    ASSERT_NE (loaded.idle, nullptr);
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = loaded.open (host, hostWindow.window, widget);
+    ASSERT_NE (ui, nullptr);
+    const auto editor = (Window) reinterpret_cast<uintptr_t> (widget);
+    loaded.idleFor (ui, display, 20);
+
+    ASSERT_TRUE (pointer (editor, "mousemove @192 168 mousedown 1 mousemove @192 120 mouseup 1"));
+    for (int round = 0; round < 15; ++round)
+    {
+        loaded.idleFor (ui, display, 1);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    unsigned seed = 1;
+    int notices = 0;
+    std::set<std::string> parameters;
+    for (int block = 0; block < 20; ++block)
+    {
+        fillNoise (host, 256, seed);
+        host.writePendingMessages();
+        host.run (256);
+        const auto output = host.output();
+        EXPECT_EQ (output.fault, "") << "block " << block;
+        for (const auto& message : output.messages)
+        {
+            notices += message.type == LV2_STATE__StateChanged ? 1 : 0;
+            if (message.type == LV2_PATCH__Set)
+                parameters.insert (message.property);
+        }
+    }
+    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (parameters.size(), 14u);
 
     loaded.descriptor->cleanup (ui);
     XSync (display, False);
