@@ -893,7 +893,7 @@ const OddAtom oddAtoms[] = {
           writeProperty (host, forge, LV2_PATCH__value, 7.5f);
           lv2_atom_forge_pop (&forge, &frame);
           object->size -= sizeof (float);
-          cutSequence (forge, 8);
+          cutSequence (forge, 8); // the value's body and its padding
       } },
     // A patch:Get of the drive whose event claims more than is left of the sequence.
     { "GetThatRunsPastItsSequence", [] (Lv2Host& host, LV2_Atom_Forge& forge)
@@ -903,9 +903,11 @@ const OddAtom oddAtoms[] = {
           lv2_atom_forge_key (&forge, host.map (LV2_PATCH__property));
           lv2_atom_forge_urid (&forge, host.map (param ("talveDrive")));
           lv2_atom_forge_pop (&forge, &frame);
-          cutSequence (forge, 24);
+          cutSequence (forge, 24); // the whole property
       } },
 };
+
+void PrintTo (const OddAtom& atom, std::ostream* os) { *os << atom.name; }
 
 struct Lv2OddAtoms : ::testing::TestWithParam<OddAtom>
 {
@@ -922,7 +924,7 @@ TEST_P (Lv2OddAtoms, AreIgnoredAndTheNextGetIsAnswered)
     const auto& write = GetParam().write;
     host->queueEvent ([&host, &write] (LV2_Atom_Forge& forge)
                       { write (*host, forge); });
-    EXPECT_TRUE (valuesSentInOneBlock (*host).empty());
+    EXPECT_TRUE (valuesSentInOneBlock (*host).empty()) << "the block with it";
 
     host->requestParameter();
     expectValues (valuesSentInOneBlock (*host), defaults, "asked for all after it");
@@ -942,6 +944,8 @@ struct SmallOutput
     uint32_t capacity;
     int blocksForAll; // 0: none fits
 };
+
+void PrintTo (const SmallOutput& output, std::ostream* os) { *os << output.capacity << " bytes"; }
 
 struct Lv2SmallOutput : ::testing::TestWithParam<SmallOutput>
 {
@@ -976,12 +980,12 @@ TEST_P (Lv2SmallOutput, HoldsWholeEventsWithinItAndLosesNoValue)
     };
 
     const Watchdog watchdog (std::chrono::seconds (20), "blocks with a small output");
-    for (int block = 0; block < std::max (blocksForAll, 3); ++block)
+    for (int block = 0; block < (blocksForAll > 0 ? blocksForAll : 3); ++block)
         runBlock ("block " + std::to_string (block));
 
     if (blocksForAll == 0)
     {
-        EXPECT_TRUE (received.empty());
+        EXPECT_TRUE (received.empty()) << "no room for one";
         host->setOutputCapacity (Lv2Host::wholeOutput);
         runBlock ("the first block with room");
     }
