@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr size_t atomBufferBytes = 64 * 1024;
-
 struct NodeDeleter
 {
     void operator() (LilvNode* n) const { lilv_node_free (n); }
@@ -280,34 +278,86 @@ void Lv2Host::queueEvent (std::function<void (LV2_Atom_Forge&)> write)
 
 std::vector<Lv2Host::OutputMessage> Lv2Host::outputMessages()
 {
-    std::vector<OutputMessage> result;
-    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
-    if (sequence->atom.type != map (LV2_ATOM__Sequence))
-        return result;
+    return output().messages;
+}
 
+Lv2Host::Output Lv2Host::output()
+{
+    Output result;
+    const auto fail = [&result] (const std::string& what)
+    {
+        result.fault = what;
+        return result;
+    };
     const auto name = [this] (LV2_URID urid)
     {
         const auto* text = unmapUri (this, urid);
         return std::string (text != nullptr ? text : "");
     };
+    const auto padded = [] (size_t size)
+    { return (size + 7) & ~(size_t) 7; };
 
-    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    const auto* bytes = reinterpret_cast<const uint8_t*> (atomOut.data());
+    const auto* atom = reinterpret_cast<const LV2_Atom*> (bytes);
+    const auto untouched = std::max<size_t> (outputCapacity, sizeof (LV2_Atom));
+    const auto changed = std::find_if (bytes + untouched, bytes + atomBufferBytes, [] (uint8_t b)
+                                       { return b != outputCanary; });
+    if (changed != bytes + atomBufferBytes)
+        return fail ("byte " + std::to_string (changed - bytes) + " written past a capacity of "
+                     + std::to_string (outputCapacity));
+
+    // A capacity too small for a sequence leaves the host's chunk as it was.
+    if (atom->type == map (LV2_ATOM__Chunk))
+        return atom->size == outputCapacity ? result : fail ("the chunk's size changed");
+    if (atom->type != map (LV2_ATOM__Sequence))
+        return fail ("neither the host's chunk nor a sequence");
+    if (sizeof (LV2_Atom) + (size_t) atom->size > outputCapacity)
+        return fail ("a sequence of " + std::to_string (atom->size) + " bytes in a capacity of "
+                     + std::to_string (outputCapacity));
+    if (atom->size < sizeof (LV2_Atom_Sequence_Body))
+        return fail ("a sequence too short for its header");
+
+    const auto end = sizeof (LV2_Atom) + (size_t) atom->size;
+    for (auto offset = sizeof (LV2_Atom_Sequence); offset < end;)
     {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*> (bytes + offset);
+        if (end - offset < sizeof (LV2_Atom_Event) || event->body.size > end - offset - sizeof (LV2_Atom_Event))
+            return fail ("an event at byte " + std::to_string (offset) + " runs past the sequence");
+        offset += sizeof (LV2_Atom_Event) + padded (event->body.size);
+
         if (event->body.type != map (LV2_ATOM__Object))
             continue;
+        if (event->body.size < sizeof (LV2_Atom_Object_Body))
+            return fail ("an object too short for its header");
 
         const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-        OutputMessage message;
-        message.type = name (object->body.otype);
-
+        const auto* body = reinterpret_cast<const uint8_t*> (&object->body);
         const LV2_Atom* property = nullptr;
         const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
-        if (property != nullptr && property->type == map (LV2_ATOM__URID))
+        for (auto at = sizeof (LV2_Atom_Object_Body); at < object->atom.size;)
+        {
+            const auto* p = reinterpret_cast<const LV2_Atom_Property_Body*> (body + at);
+            const auto left = object->atom.size - at;
+            if (left < sizeof (LV2_Atom_Property_Body) || p->value.size > left - sizeof (LV2_Atom_Property_Body))
+                return fail ("a property runs past its object");
+            if (p->key == map (LV2_PATCH__property))
+                property = &p->value;
+            if (p->key == map (LV2_PATCH__value))
+                value = &p->value;
+            at += sizeof (LV2_Atom_Property_Body) + padded (p->value.size);
+        }
+
+        OutputMessage message;
+        message.type = name (object->body.otype);
+        const auto isUrid = property != nullptr && property->type == map (LV2_ATOM__URID) && property->size == sizeof (LV2_URID);
+        const auto isFloat = value != nullptr && value->type == map (LV2_ATOM__Float) && value->size == sizeof (float);
+        if (object->body.otype == map (LV2_PATCH__Set) && ! (isUrid && isFloat))
+            return fail ("a patch:Set without its property or value");
+        if (isUrid)
             message.property = name (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
-        if (value != nullptr && value->type == map (LV2_ATOM__Float))
+        if (isFloat)
             message.value = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-        result.push_back (message);
+        result.messages.push_back (message);
     }
     return result;
 }
@@ -330,10 +380,12 @@ void Lv2Host::writePendingMessages()
     lv2_atom_forge_pop (&forge, &sequence);
     pendingMessages.clear();
 
-    // The output port gets its whole capacity to write into.
-    auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
-    out->type = map (LV2_ATOM__Chunk);
-    out->size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
+    // The output is a chunk of the capacity it has, with a canary after it.
+    auto* out = reinterpret_cast<uint8_t*> (atomOut.data());
+    std::fill (out + sizeof (LV2_Atom), out + atomBufferBytes, outputCanary);
+    auto* chunk = reinterpret_cast<LV2_Atom*> (out);
+    chunk->type = map (LV2_ATOM__Chunk);
+    chunk->size = outputCapacity;
 }
 
 void Lv2Host::run (int length)

@@ -61,6 +61,22 @@ public:
     };
     std::vector<OutputMessage> outputMessages();
 
+    // The same, read only within the sizes the output declares, with the first thing a host
+    // could not trust in it: a byte changed past the capacity the output was given, an
+    // event or a property not wholly inside its sequence or object, a patch:Set without its
+    // property or value. Empty when there is none.
+    struct Output
+    {
+        std::vector<OutputMessage> messages;
+        std::string fault;
+    };
+    Output output();
+
+    // The space the atom output is given before each run: the host's atom:Chunk declares it,
+    // and every byte after it holds a canary. The whole buffer unless set.
+    static constexpr uint32_t wholeOutput = 64 * 1024 - sizeof (LV2_Atom);
+    void setOutputCapacity (uint32_t bytes) { outputCapacity = bytes; }
+
     // Sets an input control port by its symbol; false when there is none.
     bool setControl (const std::string& symbol, float value);
 
@@ -123,7 +139,10 @@ private:
     std::vector<const LV2_Feature*> features;
 
     std::vector<std::function<void (LV2_Atom_Forge&)>> pendingMessages;
+    static constexpr size_t atomBufferBytes = wholeOutput + sizeof (LV2_Atom);
+    static constexpr uint8_t outputCanary = 0xa5;
     std::vector<uint64_t> atomIn, atomOut;
+    uint32_t outputCapacity = wholeOutput;
     std::vector<std::vector<float>> inputs, outputs, spareAudio;
     std::vector<float> controls;             // one per port, used by the control ports
     std::vector<std::string> controlSymbols; // input control ports' symbols by port index, else empty

@@ -1,8 +1,10 @@
 #include "Lv2Host.h"
 #include "JuceStateText.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 #include <lv2/patch/patch.h>
+#include <lv2/time/time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -760,15 +762,21 @@ void expectValues (const Values& actual, const Values& expected, const char* whe
     }
 }
 
+Values defaultValues (Lv2Host& host)
+{
+    Values values;
+    for (const auto& p : host.parameters())
+        values[p.uri.substr (pluginUri.size() + 1)] = p.defaultValue;
+    return values;
+}
+
 TEST (Lv2PluginParameters, TellsTheHostEveryValueAtStartAfterARestoreAndWhenAsked)
 {
     auto hostPtr = startedHost (liveRate, liveBlock);
     ASSERT_NE (hostPtr, nullptr);
     auto& host = *hostPtr;
 
-    Values expected;
-    for (const auto& p : host.parameters())
-        expected[p.uri.substr (pluginUri.size() + 1)] = p.defaultValue;
+    auto expected = defaultValues (host);
     ASSERT_EQ (expected.size(), 14u);
 
     expectValues (valuesSentInOneBlock (host), expected, "after instantiate");
@@ -815,4 +823,179 @@ TEST (Lv2PluginParameters, TellsTheHostEveryValueAtStartAfterARestoreAndWhenAske
         EXPECT_TRUE (valuesSentInOneBlock (host).empty()) << name;
     }
 }
+
+//==============================================================================
+// Whatever atoms a host sends, run() returns and reads nothing outside their declared
+// sizes. The library's object walk steps in 32 bits, so a property sized near 2^32 sent
+// it round the same property for ever; an object or event cut short had what lay after
+// it read as its own.
+struct OddAtom
+{
+    const char* name;
+    std::function<void (Lv2Host&, LV2_Atom_Forge&)> write;
+};
+
+void writeProperty (Lv2Host& host, LV2_Atom_Forge& forge, const char* key, float value)
+{
+    lv2_atom_forge_key (&forge, host.map (key));
+    lv2_atom_forge_float (&forge, value);
+}
+
+// An object of the given type whose last property declares `size` bytes and holds none.
+// A patch:Set in it would move the drive to 7.5, were it read.
+OddAtom withHugeProperty (const char* name, const char* type, uint32_t size)
+{
+    return { name, [type, size] (Lv2Host& host, LV2_Atom_Forge& forge)
+             {
+                 LV2_Atom_Forge_Frame frame;
+                 lv2_atom_forge_object (&forge, &frame, 0, host.map (type));
+                 if (std::string (type) == LV2_PATCH__Set)
+                 {
+                     lv2_atom_forge_key (&forge, host.map (LV2_PATCH__property));
+                     lv2_atom_forge_urid (&forge, host.map (param ("talveDrive")));
+                     writeProperty (host, forge, LV2_PATCH__value, 7.5f);
+                 }
+                 if (std::string (type) == LV2_TIME__Position)
+                     writeProperty (host, forge, LV2_TIME__beatsPerMinute, 120.0f);
+                 const LV2_Atom_Property_Body huge { host.map ("urn:talve:test#odd"), 0, { size, host.map (LV2_ATOM__Int) } };
+                 lv2_atom_forge_raw (&forge, &huge, sizeof (huge));
+                 lv2_atom_forge_pop (&forge, &frame);
+             } };
+}
+
+// Ends the sequence being written `bytes` earlier, leaving what was written there after it.
+void cutSequence (LV2_Atom_Forge& forge, uint32_t bytes)
+{
+    lv2_atom_forge_deref (&forge, forge.stack->ref)->size -= bytes;
+}
+
+const OddAtom oddAtoms[] = {
+    withHugeProperty ("GetWithAPropertySized0xFFFFFFF0", LV2_PATCH__Get, 0xFFFFFFF0u),
+    withHugeProperty ("GetWithAPropertySized0xFFFFFFE9", LV2_PATCH__Get, 0xFFFFFFE9u),
+    withHugeProperty ("SetWithAPropertySized0xFFFFFFF0", LV2_PATCH__Set, 0xFFFFFFF0u),
+    withHugeProperty ("SetWithAPropertySized0xFFFFFFE9", LV2_PATCH__Set, 0xFFFFFFE9u),
+    withHugeProperty ("PositionWithAPropertySized0xFFFFFFF0", LV2_TIME__Position, 0xFFFFFFF0u),
+    // An object of size 0, last, with a patch:Get's id and type after the sequence.
+    { "EmptyObjectAsTheLastEvent", [] (Lv2Host& host, LV2_Atom_Forge& forge)
+      {
+          lv2_atom_forge_atom (&forge, 0, host.map (LV2_ATOM__Object));
+          const LV2_Atom_Object_Body get { 0, host.map (LV2_PATCH__Get) };
+          lv2_atom_forge_raw (&forge, &get, sizeof (get));
+          cutSequence (forge, sizeof (get));
+      } },
+    // A patch:Set of the drive whose value's body lies past its object and its sequence.
+    { "SetWhoseValueRunsPastItsObject", [] (Lv2Host& host, LV2_Atom_Forge& forge)
+      {
+          LV2_Atom_Forge_Frame frame;
+          auto* object = lv2_atom_forge_deref (&forge, lv2_atom_forge_object (&forge, &frame, 0, host.map (LV2_PATCH__Set)));
+          lv2_atom_forge_key (&forge, host.map (LV2_PATCH__property));
+          lv2_atom_forge_urid (&forge, host.map (param ("talveDrive")));
+          writeProperty (host, forge, LV2_PATCH__value, 7.5f);
+          lv2_atom_forge_pop (&forge, &frame);
+          object->size -= sizeof (float);
+          cutSequence (forge, 8); // the value's body and its padding
+      } },
+    // A patch:Get of the drive whose event claims more than is left of the sequence.
+    { "GetThatRunsPastItsSequence", [] (Lv2Host& host, LV2_Atom_Forge& forge)
+      {
+          LV2_Atom_Forge_Frame frame;
+          lv2_atom_forge_object (&forge, &frame, 0, host.map (LV2_PATCH__Get));
+          lv2_atom_forge_key (&forge, host.map (LV2_PATCH__property));
+          lv2_atom_forge_urid (&forge, host.map (param ("talveDrive")));
+          lv2_atom_forge_pop (&forge, &frame);
+          cutSequence (forge, 24); // the whole property
+      } },
+};
+
+void PrintTo (const OddAtom& atom, std::ostream* os) { *os << atom.name; }
+
+struct Lv2OddAtoms : ::testing::TestWithParam<OddAtom>
+{
+};
+
+TEST_P (Lv2OddAtoms, AreIgnoredAndTheNextGetIsAnswered)
+{
+    auto host = startedHost (liveRate, liveBlock);
+    ASSERT_NE (host, nullptr);
+    const auto defaults = defaultValues (*host);
+    valuesSentInOneBlock (*host); // the values sent at start
+
+    const Watchdog watchdog (std::chrono::seconds (20), std::string ("run() after ") + GetParam().name);
+    const auto& write = GetParam().write;
+    host->queueEvent ([&host, &write] (LV2_Atom_Forge& forge)
+                      { write (*host, forge); });
+    EXPECT_TRUE (valuesSentInOneBlock (*host).empty()) << "the block with it";
+
+    host->requestParameter();
+    expectValues (valuesSentInOneBlock (*host), defaults, "asked for all after it");
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2PluginParameters, Lv2OddAtoms, ::testing::ValuesIn (oddAtoms),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+//==============================================================================
+// A host that ignores the output's minimum size may give less room than the 14 values
+// take. Each block holds whole events within the room given, and what does not fit goes
+// out in the blocks after. A patch:Set takes 72 bytes and the sequence's header 16, so
+// below 88 bytes none goes out until the host gives more room.
+struct SmallOutput
+{
+    uint32_t capacity;
+    int blocksForAll; // 0: none fits
+};
+
+void PrintTo (const SmallOutput& output, std::ostream* os) { *os << output.capacity << " bytes"; }
+
+struct Lv2SmallOutput : ::testing::TestWithParam<SmallOutput>
+{
+};
+
+TEST_P (Lv2SmallOutput, HoldsWholeEventsWithinItAndLosesNoValue)
+{
+    const auto [capacity, blocksForAll] = GetParam();
+    auto host = startedHost (liveRate, liveBlock);
+    ASSERT_NE (host, nullptr);
+    const auto defaults = defaultValues (*host);
+    host->setOutputCapacity (capacity);
+
+    Values received;
+    const auto runBlock = [&host, &received] (const std::string& when)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::fill_n (host->inputChannel (c), liveBlock, 0.0f);
+        host->writePendingMessages();
+        host->run (liveBlock);
+
+        const auto output = host->output();
+        EXPECT_EQ (output.fault, "") << when;
+        for (const auto& message : output.messages)
+        {
+            if (message.type != LV2_PATCH__Set)
+                continue;
+            const auto id = message.property.substr (pluginUri.size() + 1);
+            EXPECT_EQ (received.count (id), 0u) << id << " sent twice, " << when;
+            received[id] = message.value;
+        }
+    };
+
+    const Watchdog watchdog (std::chrono::seconds (20), "blocks with a small output");
+    for (int block = 0; block < (blocksForAll > 0 ? blocksForAll : 3); ++block)
+        runBlock ("block " + std::to_string (block));
+
+    if (blocksForAll == 0)
+    {
+        EXPECT_TRUE (received.empty()) << "no room for one";
+        host->setOutputCapacity (Lv2Host::wholeOutput);
+        runBlock ("the first block with room");
+    }
+    expectValues (received, defaults, "at the end");
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2PluginParameters, Lv2SmallOutput,
+                          ::testing::Values (SmallOutput { 0, 0 }, SmallOutput { 16, 0 }, SmallOutput { 40, 0 },
+                                             SmallOutput { 100, 14 }, SmallOutput { 600, 2 }, SmallOutput { 1000, 2 },
+                                             SmallOutput { 1024, 1 }),
+                          [] (const auto& info)
+                          { return "Capacity" + std::to_string (info.param.capacity); });
 } // namespace

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -419,20 +421,67 @@ bool pointer (Window window, std::string actions)
         actions.replace (at, 1, inWindow);
     return std::system (("xdotool " + actions).c_str()) == 0;
 }
-} // namespace
 
-TEST (Lv2UiHostNotice, EachEditInTheEditorMarksTheSessionOnceAndNothingElseDoes)
+// An instance in a host with a window for its editor, which a test opens when it needs it.
+struct Lv2UiHostNotice : ::testing::Test
 {
     HostWindow hostWindow;
-    auto* display = hostWindow.display;
-    ASSERT_NE (display, nullptr) << "needs an X display";
+    Display* display = hostWindow.display;
+    Lv2Host host { TALVE_LV2_BUNDLE, pluginUri };
+    std::unique_ptr<LoadedUi> loaded;
+    LV2UI_Handle ui = nullptr;
+    Window editor = 0;
+    unsigned seed = 1;
 
-    const auto description = describeUi (TALVE_LV2_BUNDLE);
-    ASSERT_FALSE (description.binary.empty());
-    Lv2Host host (TALVE_LV2_BUNDLE, pluginUri), saving (TALVE_LV2_BUNDLE, pluginUri);
-    ASSERT_TRUE (host.isLoaded() && saving.isLoaded());
-    ASSERT_TRUE (host.instantiate (48000.0, 256));
-    host.activate();
+    void SetUp() override
+    {
+        ASSERT_NE (display, nullptr) << "needs an X display";
+        ASSERT_TRUE (host.isLoaded());
+        ASSERT_TRUE (host.instantiate (48000.0, 256));
+        host.activate();
+    }
+
+    void TearDown() override
+    {
+        if (ui != nullptr)
+        {
+            loaded->descriptor->cleanup (ui);
+            XSync (display, False);
+        }
+    }
+
+    void openEditor()
+    {
+        const auto description = describeUi (TALVE_LV2_BUNDLE);
+        ASSERT_FALSE (description.binary.empty());
+        loaded = std::make_unique<LoadedUi> (description.binary);
+        ASSERT_NE (loaded->idle, nullptr);
+        LV2UI_Widget widget = nullptr;
+        ui = loaded->open (host, hostWindow.window, widget);
+        ASSERT_NE (ui, nullptr);
+        editor = (Window) reinterpret_cast<uintptr_t> (widget);
+    }
+
+    // An edit and the poller's tick happen on the host's UI thread, with no block run.
+    void edit (const std::string& actions)
+    {
+        ASSERT_TRUE (pointer (editor, actions)) << actions;
+        for (int round = 0; round < 15; ++round)
+        {
+            loaded->idleFor (ui, display, 1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+};
+
+// At the design size: the drive knob's centre, the next-preset arrow and slot B.
+const std::string dragOfTheDriveUp = "mousemove @192 168 mousedown 1 mousemove @192 120 mouseup 1";
+} // namespace
+
+TEST_F (Lv2UiHostNotice, EachEditInTheEditorMarksTheSessionOnceAndNothingElseDoes)
+{
+    Lv2Host saving (TALVE_LV2_BUNDLE, pluginUri);
+    ASSERT_TRUE (saving.isLoaded());
 
     // A session reopened, then played for ten seconds with its drive automated; the
     // plug-in's own message thread runs meanwhile.
@@ -441,7 +490,6 @@ TEST (Lv2UiHostNotice, EachEditInTheEditorMarksTheSessionOnceAndNothingElseDoes)
     host.restoreState (session);
     lilv_state_free (session);
 
-    unsigned seed = 1;
     int notices = 0;
     for (int block = 0; block < 10 * 48000 / 256; ++block)
     {
@@ -452,46 +500,62 @@ TEST (Lv2UiHostNotice, EachEditInTheEditorMarksTheSessionOnceAndNothingElseDoes)
     }
     EXPECT_EQ (notices, 0) << "restored, automated and played";
 
-    LoadedUi loaded (description.binary);
-    ASSERT_NE (loaded.idle, nullptr);
-    LV2UI_Widget widget = nullptr;
-    LV2UI_Handle ui = loaded.open (host, hostWindow.window, widget);
+    openEditor();
     ASSERT_NE (ui, nullptr);
-    const auto editor = (Window) reinterpret_cast<uintptr_t> (widget);
 
     // A second with the editor open and playing.
     notices = 0;
     for (int round = 0; round < 100; ++round)
     {
-        loaded.idleFor (ui, display, 1);
+        loaded->idleFor (ui, display, 1);
         notices += stateChangesInOneBlock (host, seed);
         std::this_thread::sleep_for (std::chrono::milliseconds (8));
     }
     EXPECT_EQ (notices, 0) << "the editor opened";
 
-    // At the design size: the drive knob's centre, the next-preset arrow and slot B.
     const std::pair<const char*, std::string> edits[] = {
-        { "a drag of the drive knob", "mousemove @192 168 mousedown 1 mousemove @192 120 mouseup 1" },
+        { "a drag of the drive knob", dragOfTheDriveUp },
         { "a second drag of the drive knob", "mousemove @192 168 mousedown 1 mousemove @192 200 mouseup 1" },
         { "the next preset", "mousemove @361 32 click 1" },
         { "a switch to slot B", "mousemove @437 32 click 1" },
     };
     for (const auto& [name, actions] : edits)
     {
-        ASSERT_TRUE (pointer (editor, actions)) << name;
-
-        // The edit and the poller's tick happen on the host's UI thread, with no block run.
-        for (int round = 0; round < 15; ++round)
-        {
-            loaded.idleFor (ui, display, 1);
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
+        edit (actions);
         EXPECT_EQ (stateChangesInOneBlock (host, seed), 1) << name;
         EXPECT_EQ (stateChangesInOneBlock (host, seed), 0) << "the block after " << name;
     }
+}
 
-    loaded.descriptor->cleanup (ui);
-    XSync (display, False);
+// A host that gives the output less room than it asks for (100 bytes: room for one value
+// a block) still learns of an edit made while the values sent at start wait for room: the
+// notice and every value go out whole in the blocks after, none lost.
+TEST_F (Lv2UiHostNotice, AnEditWhileValuesWaitForRoomIsNotLost)
+{
+    host.setOutputCapacity (100);
+    openEditor();
+    ASSERT_NE (ui, nullptr);
+    loaded->idleFor (ui, display, 20);
+    edit (dragOfTheDriveUp);
+
+    int notices = 0;
+    std::set<std::string> parameters;
+    for (int block = 0; block < 20; ++block)
+    {
+        fillNoise (host, 256, seed);
+        host.writePendingMessages();
+        host.run (256);
+        const auto output = host.output();
+        EXPECT_EQ (output.fault, "") << "block " << block;
+        for (const auto& message : output.messages)
+        {
+            notices += message.type == LV2_STATE__StateChanged ? 1 : 0;
+            if (message.type == LV2_PATCH__Set)
+                parameters.insert (message.property);
+        }
+    }
+    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (parameters.size(), 14u);
 }
 
 // DISPLAY=:79 jalv.gtk3 --display=:72: the host's window is on the display the host was told
