@@ -39,14 +39,8 @@ namespace
                 ownerPtr->releaseDialogHost (hostRef.getComponent());
         };
 
-        return [closed, finish, hostRef] (int result)
+        return [closed, finish] (int result)
         {
-            // A click whose press was made before the question was on screen answers nothing.
-            if (onMessageThread())
-                if (auto* shown = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (hostRef.getComponent());
-                    shown != nullptr && shown->isPressMadeBeforeShown())
-                    return;
-
             if (closed->exchange (true))
                 return;
 
@@ -63,6 +57,25 @@ namespace
             }
 
             finish (result);
+        };
+    }
+    // The button answers with `result`, but only on a click whose press the host judged
+    // made on the question as shown.
+    void wireAnswer (BarButton& button, juce::Component* host, Factory::CloseFunction close, int result)
+    {
+        using zuvrik::ui::ModalTransitionHost;
+        juce::Component::SafePointer<juce::Component> shown (host);
+
+        button.pressGate = [shown] (const juce::MouseEvent& e)
+        {
+            auto* h = dynamic_cast<ModalTransitionHost*> (shown.getComponent());
+            return h != nullptr && h->acceptsPress (e);
+        };
+        button.onClick = [shown, close = std::move (close), result]
+        {
+            if (auto* h = dynamic_cast<ModalTransitionHost*> (shown.getComponent()))
+                h->noteAnsweredByClick();
+            close (result);
         };
     }
 } // namespace
@@ -105,10 +118,8 @@ void Factory::showConfirm (DialogOwner* owner, const juce::String& title, const 
         if (confirm == nullptr || host == nullptr)
             return;
 
-        confirm->confirmButton.onClick = [close]
-        { close (1); };
-        confirm->cancelButton.onClick = [close]
-        { close (0); };
+        wireAnswer (confirm->confirmButton, host, close, 1);
+        wireAnswer (confirm->cancelButton, host, close, 0);
         host->setLookAndFeel (&confirm->lookAndFeel);
     };
 
@@ -133,10 +144,8 @@ void Factory::showPresetNameDialog (DialogOwner* owner, const juce::String& titl
         if (named == nullptr || host == nullptr)
             return;
 
-        named->primaryButton.onClick = [close]
-        { close (1); };
-        named->cancelButton.onClick = [close]
-        { close (0); };
+        wireAnswer (named->primaryButton, host, close, 1);
+        wireAnswer (named->cancelButton, host, close, 0);
         host->setLookAndFeel (&named->lookAndFeel);
 
         // Typing replaces the suggested name at once.

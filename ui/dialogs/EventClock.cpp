@@ -25,11 +25,18 @@ void EventClock::observe (juce::int64 eventTimeMs)
 {
     const auto nowMs = localClock();
     const auto ahead = (double) eventTimeMs - nowMs;
-    const auto known = aheadNow();
+    auto known = aheadNow();
 
-    // Handled quicker than any before it: nearer the truth. Apparently waiting longer than
-    // any event waits: the events' clock went back, and only this event tells where it is.
-    if (! known.has_value() || ahead > *known || ahead < *known - longestWaitMs)
+    // The events' clock wrapped: it went back by exactly one wrap.
+    if (known.has_value() && ahead < *known - wrapMs / 2)
+    {
+        known = *known - wrapMs;
+        learnt->aheadMs = known;
+        learnt->learntAtMs = nowMs;
+    }
+
+    // Handled quicker than any before it: nearer the truth.
+    if (! known.has_value() || ahead > *known)
     {
         learnt->aheadMs = ahead;
         learnt->learntAtMs = nowMs;

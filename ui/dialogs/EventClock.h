@@ -13,8 +13,9 @@
 // the wall clock. Every press tells how far the events' clock runs ahead of the monotonic
 // one, less however long that press waited to be handled; as no press is handled before
 // it was made, the largest difference is the best estimate, and never later than the
-// truth. Presses alone teach it: they are what a dialog judges, and every click begins
-// with one. What is learnt is shared by every editor of the process.
+// truth, however long a press waited. Presses alone teach it: they are what a dialog
+// judges, and every click begins with one. What is learnt is shared by every editor of
+// the process.
 class EventClock : private juce::MouseListener
 {
 public:
@@ -43,13 +44,15 @@ public:
     bool eventsFollowWallClock = false;
 #endif
 
-    // No event waits longer than this to be handled: a press that seems to have waited
-    // longer shows the events' clock has gone back (a wrap), and is learnt from afresh.
-    static constexpr double longestWaitMs = 2000.0;
+    // The window system's clock is 32 bits of milliseconds: a wrap moves the events' clock
+    // back by this much. A press that seems to have waited more than half of it shows a
+    // wrap, however long a busy editor made presses wait; any shorter wait is a wait.
+    static constexpr double wrapMs = 4294967296.0;
 
-    // The estimate sinks by this much per millisecond between events, faster than two
-    // clocks drift apart, so a clock slowed against the monotonic one is followed.
-    static constexpr double sinkPerMs = 0.001;
+    // The estimate sinks by this much per millisecond between events (20 ppm), as slowly
+    // as real clocks drift apart: an events' clock slower than the monotonic one is
+    // followed, and hours without a press move the estimate by milliseconds only.
+    static constexpr double sinkPerMs = 0.00002;
 
     // A change of the wall clock against the monotonic one larger than this is a step.
     static constexpr double wallStepMs = 100.0;

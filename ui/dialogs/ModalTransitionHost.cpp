@@ -14,27 +14,9 @@ private:
     const ModalTransitionHost& owner;
 };
 
-// Notes when each press on the dialog was made and whether it is still held.
-struct ModalTransitionHost::PressWatch : juce::MouseListener
-{
-    explicit PressWatch (ModalTransitionHost& h) : host (h) {}
-
-    void mouseDown (const juce::MouseEvent& e) override
-    {
-        host.pressMadeMs = e.eventTime.toMilliseconds();
-        host.pressHeld = true;
-    }
-
-    void mouseUp (const juce::MouseEvent&) override { host.pressHeld = false; }
-
-    ModalTransitionHost& host;
-};
-
 ModalTransitionHost::ModalTransitionHost()
-    : container (std::make_unique<Container> (*this)), pressWatch (std::make_unique<PressWatch> (*this))
+    : container (std::make_unique<Container> (*this))
 {
-    container->addMouseListener (pressWatch.get(), true);
-
     setOpaque (false);
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (true);
@@ -49,23 +31,23 @@ ModalTransitionHost::~ModalTransitionHost()
     juce::Timer::stopTimer();
     setLookAndFeel (nullptr);
     onClosed = nullptr;
-    container->removeMouseListener (pressWatch.get());
     container.reset();
 }
 
-bool ModalTransitionHost::isPressMadeBeforeShown() const
+bool ModalTransitionHost::acceptsPress (const juce::MouseEvent& e) const
 {
-    if (! pressHeld)
+    if (! isFullyShown() || ! shownAtMs.has_value())
         return false;
-
-    if (! shownAtMs.has_value())
-        return true;
 
     if (pressClock == nullptr)
-        return false;
+        return true;
+
+    // The clock learns from a press only after it was delivered; this one may tell more.
+    const auto madeMs = e.eventTime.toMilliseconds();
+    pressClock->observe (madeMs);
 
     const auto shownOnEventClock = pressClock->toEventTime (*shownAtMs);
-    return shownOnEventClock.has_value() && pressMadeMs < *shownOnEventClock;
+    return ! shownOnEventClock.has_value() || madeMs >= *shownOnEventClock;
 }
 
 juce::Colour ModalTransitionHost::getDimColour() const

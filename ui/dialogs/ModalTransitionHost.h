@@ -39,15 +39,17 @@ public:
     // release, so a press begun during the fade never becomes a click on the dialog.
     bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
 
-    // A mouse button went down on the dialog and is still held: a close now comes from a
-    // click on one of its buttons.
-    bool isPressHeld() const noexcept { return pressHeld; }
+    // The one judgement of a press on the dialog's buttons: it may begin a click only
+    // when the dialog is fully shown and the press was made after that. A press made
+    // before (one that waited while the editor was busy) answers nothing, however late it
+    // is handled. Both moments are compared on the clock of the events' own times; where
+    // that clock cannot be placed, the press counts as made after.
+    bool acceptsPress (const juce::MouseEvent& e) const;
 
-    // The press held on the dialog was made before the dialog was fully shown (it waited
-    // while the editor was busy): it answers nothing, however late it is handled. Both
-    // moments are compared on the clock of the events' own times; where that clock
-    // cannot be placed, the press counts as made after.
-    bool isPressMadeBeforeShown() const;
+    // The answer came from a click on one of the dialog's buttons, so the rest of a
+    // double click on that button is still to come.
+    bool wasAnsweredByClick() const noexcept { return answeredByClick; }
+    void noteAnsweredByClick() noexcept { answeredByClick = true; }
 
     // The darkness as painted: black at 0.55 of the progress, in 8 bits.
     juce::Colour getDimColour() const;
@@ -69,13 +71,13 @@ public:
     std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
 
     // Places the moment the dialog was fully shown on the clock of the presses' own times,
-    // when a press is judged: what is learnt by then is the best there is. Without it, a
-    // press handled once the dialog is shown counts as made after that.
-    const EventClock* pressClock = nullptr;
+    // when a press is judged: what is learnt by then, the judged press included, is the
+    // best there is. Without it, a press handled once the dialog is shown counts as made
+    // after that.
+    EventClock* pressClock = nullptr;
 
 private:
     class Container;
-    struct PressWatch;
 
     void startTransition();
     void handDimTo (ModalTransitionHost& other);
@@ -91,10 +93,8 @@ private:
     bool holdsDim = true;
     juce::Rectangle<int> underlyingArea;
     float underlyingAlpha = 0.0f;
-    std::unique_ptr<PressWatch> pressWatch;
     std::optional<double> shownAtMs;
-    juce::int64 pressMadeMs = 0;
-    bool pressHeld = false;
+    bool answeredByClick = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalTransitionHost)
 };

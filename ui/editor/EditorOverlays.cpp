@@ -105,7 +105,7 @@ void BrelkTalveAudioProcessorEditor::releaseDialogHost (juce::Component* host)
 
     // Closed by a click on one of its buttons: the rest of a double click on that button
     // must not reach what the dialog lay over.
-    if (transitionHost->isPressHeld())
+    if (transitionHost->wasAnsweredByClick())
         menuClickShield.coverLastPress();
 
     // Removed once its closing fade has run; a host already closing ignores this.

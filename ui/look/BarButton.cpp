@@ -4,6 +4,7 @@
 #include "ui/look/ZuvShapes.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace zuvColours;
 
@@ -30,6 +31,16 @@ void BarButton::mouseExit (const juce::MouseEvent& e)
 
 void BarButton::mouseDown (const juce::MouseEvent& e)
 {
+    letThroughPress.reset();
+    if (pressGate && ! pressGate (e))
+    {
+        rightClickPending = false;
+        showUnpressed();
+        return;
+    }
+
+    letThroughPress = e.mouseDownTime;
+
     if (e.mods.isPopupMenu())
     {
         rightClickPending = true;
@@ -46,16 +57,30 @@ void BarButton::mouseDown (const juce::MouseEvent& e)
     animateHoverTo (1.0f);
 }
 
+void BarButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (letThroughPress == e.mouseDownTime)
+        juce::Button::mouseDrag (e);
+}
+
 void BarButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (rightClickPending)
+    const auto wasRightClick = std::exchange (rightClickPending, false);
+
+    // Only the release of the very press this button let through may click it.
+    if (std::exchange (letThroughPress, std::nullopt) != e.mouseDownTime)
     {
-        rightClickPending = false;
+        showUnpressed();
         return;
     }
 
-    juce::Button::mouseUp (e);
+    if (! wasRightClick)
+        juce::Button::mouseUp (e);
 }
+
+// JUCE may have drawn a refused press as held (it asks which component the mouse
+// holds): nothing is held.
+void BarButton::showUnpressed() { setState (isMouseOver() ? buttonOver : buttonNormal); }
 
 bool BarButton::keyPressed (const juce::KeyPress&) { return false; }
 

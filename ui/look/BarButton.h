@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // The interface's text button: a grey bar or a coloured field that eases towards its
 // hover colour, right-clicks reported instead of clicked, keys ignored. The preset
 // display variant shows the preset's name with a mark for unsaved changes.
@@ -16,6 +18,7 @@ public:
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
@@ -45,6 +48,11 @@ public:
     static float textWidth (const juce::Font& font, const juce::String& s);
 
     std::function<void (const juce::MouseEvent&)> onRightClick;
+
+    // Asked with every press before it may begin a click (unset: every press may). A
+    // refused press leaves the button as it was, and no release clicks it: a button acts
+    // only on the release of a press it received itself and let through.
+    std::function<bool (const juce::MouseEvent&)> pressGate;
     juce::Font font;
     bool lightTextWhenOff = false;
     bool drawOutline = false;
@@ -75,6 +83,7 @@ public:
 
 private:
     void animateHoverTo (float target);
+    void showUnpressed();
     bool isShortcutOnAccent (juce::Colour base) const;
     juce::Path shapeFor (juce::Rectangle<float> area, float radius) const;
     void paintPresetDisplay (juce::Graphics& g, int inset, int textWidthAvailable);
@@ -92,6 +101,7 @@ private:
         float offset = 0.0f;
     };
     FittedLine fittedLine;
+    std::optional<juce::Time> letThroughPress; // when the press this button let through went down
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)
 };

@@ -1,7 +1,7 @@
 // Where a moment of the monotonic clock lies on the events' clock, learnt from the
-// presses and releases handled: the quickest handling tells, a late one does not pull
-// the estimate back, a jump of the events' clock shows in the events themselves, and
-// the wall clock counts only where the events follow it.
+// presses handled: the quickest handling tells, a late one does not pull the estimate
+// back however late, a wrap of the events' clock is told by its size, and the wall
+// clock counts only where the events follow it.
 
 #include "ui/dialogs/EventClock.h"
 
@@ -39,25 +39,38 @@ TEST_F (EventClockTest, TheQuickestHandledEventPlacesTheClock)
     EXPECT_EQ (placed(), ahead (8000.0));
 }
 
-TEST_F (EventClockTest, SinksSlowlyBetweenEventsSoADriftIsFollowed)
+TEST_F (EventClockTest, SinksNoFasterThanRealClocksDrift)
 {
     handle (8000.0, 0.0);
     local += 30000.0;
     EXPECT_EQ (placed(), ahead (8000.0 - 30000.0 * EventClock::sinkPerMs));
+
+    // Four hours without a press move a placed moment by well under a fade.
+    local += 4.0 * 3600.0 * 1000.0;
+    EXPECT_GT (*placed(), ahead (8000.0 - 500.0));
+
     handle (7990.0, 0.0);
-    EXPECT_EQ (placed(), ahead (7990.0));
+    EXPECT_EQ (placed(), ahead (7990.0)) << "a slower events' clock is followed";
 }
 
-TEST_F (EventClockTest, AJumpOfTheEventsClockIsLearntFromTheFirstEventAfterIt)
+// A busy editor makes presses wait seconds; a wrap moves the events' clock back by 2^32 ms.
+TEST_F (EventClockTest, AWrapIsToldByItsSizeAndNeverByALongWait)
 {
-    constexpr double wrapMs = 4294967296.0;
+    constexpr auto wrapMs = EventClock::wrapMs;
 
     handle (8000.0, 0.0);
-    handle (8000.0 - wrapMs, 0.0);
-    EXPECT_EQ (placed(), ahead (8000.0 - wrapMs)) << "back by a wrap";
+    for (const auto waitedMs : { 1900.0, 2100.0, 3000.0, 10000.0, 60000.0, 3600000.0 })
+    {
+        SCOPED_TRACE (waitedMs);
+        handle (8000.0, waitedMs);
+        EXPECT_EQ (placed(), ahead (8000.0)) << "a press that only waited changes nothing";
+    }
 
-    handle (8000.0 - wrapMs, EventClock::longestWaitMs - 100.0);
-    EXPECT_EQ (placed(), ahead (8000.0 - wrapMs)) << "a press that only waited changes nothing";
+    // The first press after a wrap places the clock at once, even one that waited.
+    handle (8000.0 - wrapMs, 3000.0);
+    EXPECT_EQ (placed(), ahead (8000.0 - wrapMs)) << "back by a wrap";
+    handle (8000.0 - wrapMs, 0.0);
+    EXPECT_EQ (placed(), ahead (8000.0 - wrapMs));
 
     handle (8000.0, 0.0);
     EXPECT_EQ (placed(), ahead (8000.0)) << "forward";

@@ -360,7 +360,7 @@ struct SessionClocks : EditorDialogFixture
 // A question raised by the code or by a key, with or without clicks before it, fades in
 // and is shown. A press made after that answers it at once, whatever the wall clock or
 // the events' own clock did; a press made before it, handled only once it is shown,
-// answers nothing where the clicks before the question show where the events' clock
+// answers nothing where a click before the question showed where the events' clock
 // stands, and answers where nothing can tell.
 TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasShown)
 {
@@ -438,16 +438,17 @@ TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasSho
             {
                 SCOPED_TRACE (juce::String (session.name) + "; " + question.title + "; a press " + press.name);
 
-                // A session of its own: the editor opened, its first event handled late,
+                // A session of its own, as in a new process whose window code fixes the
+                // events' offset anew: the editor opened, its first event handled late,
                 // then the clocks stepped, with clicks before and after as the row says.
                 mono += 100000.0;
                 eventOffsetMs.reset();
+                editor.eventClock.useClocks ([this]
+                                             { return mono; },
+                                             [this]
+                                             { return (juce::int64) (mono + wallAheadMs); });
                 if (session.clicks == 0)
-                {
                     stamp (mono); // the process's first event went to a window of the host's
-                    editor.eventClock.useClocks ([this] { return mono; },
-                                                 [this] { return (juce::int64) (mono + wallAheadMs); });
-                }
                 else
                     click (spot, mono, session.firstEventLateMs);
                 wallAheadMs += session.wallStepMs;
@@ -469,9 +470,9 @@ TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasSho
                 auto* button = findButton (question.button);
                 ASSERT_NE (button, nullptr);
 
-                // The clicks before the question tell where the events' clock stands, unless
-                // it went back after the last of them.
-                const auto placed = session.clicks == 2 || (session.clicks == 1 && session.eventClockStepMs >= 0.0);
+                // The clicks before the question tell where the events' clock stands; a wrap
+                // since then is told by its size.
+                const auto placed = session.clicks > 0;
                 const auto answers = press.madeAfterShownMs > 0 || ! placed;
 
                 click (window.centreOf (*button), shownAt + press.madeAfterShownMs, press.lateMs);

@@ -275,3 +275,61 @@ TEST_F (BarButtonTest, PresetDisplayRedrawsItsMarkerWhenOnlyTheFlagFlips)
     EXPECT_FALSE (differs (clean, imageWith (false))) << "and went again";
 }
 } // namespace
+
+// A press, or a release, of the press that went down at `downMs`.
+juce::MouseEvent pressEvent (juce::Component& c, juce::ModifierKeys mods, juce::int64 downMs)
+{
+    const juce::Time down (downMs);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, down,
+                             { 10.0f, 10.0f }, down, 1, false);
+}
+
+// A button clicks only on the release of a press it received and its gate let through;
+// a refused press leaves it unpressed, and a release of another press clicks nothing.
+TEST_F (BarButtonTest, ClicksOnlyForAPressItLetThrough)
+{
+    struct Case
+    {
+        const char* name;
+        bool gated, gateLets;
+        juce::int64 releaseOfMs; // the press whose release arrives (the press went down at 1000)
+        int clicks;
+    };
+    const Case cases[] = {
+        { "no gate", false, false, 1000, 1 },
+        { "let through", true, true, 1000, 1 },
+        { "refused", true, false, 1000, 0 },
+        { "the release of another press", true, true, 2000, 0 },
+        { "the release of another press, no gate", false, false, 2000, 0 },
+    };
+
+    button.setVisible (true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clicks = 0;
+        int asked = 0;
+        button.pressGate = nullptr;
+        if (c.gated)
+            button.pressGate = [&asked, lets = c.gateLets] (const juce::MouseEvent& e)
+            {
+                ++asked;
+                return lets && e.eventTime == juce::Time (1000);
+            };
+
+        button.mouseDown (pressEvent (button, juce::ModifierKeys::leftButtonModifier, 1000));
+        EXPECT_EQ (button.isDown(), ! c.gated || c.gateLets);
+        button.mouseUp (pressEvent (button, {}, c.releaseOfMs));
+        EXPECT_EQ (clicks, c.clicks);
+        EXPECT_FALSE (button.isDown()) << "nothing stays held";
+        EXPECT_EQ (asked, c.gated ? 1 : 0) << "the gate is asked once per press";
+
+        // The button's next press begins a fresh click.
+        button.pressGate = nullptr;
+        clicks = 0;
+        button.mouseDown (pressEvent (button, juce::ModifierKeys::leftButtonModifier, 3000));
+        button.mouseUp (pressEvent (button, {}, 3000));
+        EXPECT_EQ (clicks, 1);
+    }
+}
