@@ -17,19 +17,6 @@ namespace
 {
 using namespace editorTest;
 
-template <typename Type>
-Type* findBelow (juce::Component* c)
-{
-    if (c == nullptr)
-        return nullptr;
-    if (auto* found = dynamic_cast<Type*> (c))
-        return found;
-    for (auto* child : c->getChildren())
-        if (auto* found = findBelow<Type> (child))
-            return found;
-    return nullptr;
-}
-
 // A press and release through the X server (XTest), as a user's hand makes them.
 bool realClick (juce::Point<int> onScreen)
 {

@@ -19,4 +19,18 @@ inline std::unique_ptr<BrelkTalveAudioProcessor> makeProcessor (
 }
 
 inline juce::MemoryBlock bytesOf (const char* text, size_t size) { return juce::MemoryBlock (text, size); }
+
+// The first component of that type at or below c, depth first.
+template <typename Type>
+Type* findBelow (juce::Component* c)
+{
+    if (c == nullptr)
+        return nullptr;
+    if (auto* found = dynamic_cast<Type*> (c))
+        return found;
+    for (auto* child : c->getChildren())
+        if (auto* found = findBelow<Type> (child))
+            return found;
+    return nullptr;
+}
 } // namespace editorTest

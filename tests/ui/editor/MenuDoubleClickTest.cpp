@@ -24,19 +24,6 @@ enum class Menu
     state
 };
 
-template <typename Type>
-Type* findBelow (juce::Component* c)
-{
-    if (c == nullptr)
-        return nullptr;
-    if (auto* found = dynamic_cast<Type*> (c))
-        return found;
-    for (auto* child : c->getChildren())
-        if (auto* found = findBelow<Type> (child))
-            return found;
-    return nullptr;
-}
-
 struct MenuDoubleClick : EditorDialogFixture
 {
     MenuDoubleClick()
