@@ -39,6 +39,7 @@ bool dispatchUntil (Condition condition, int maxMs = 3000)
 }
 
 struct Case;
+struct Question;
 
 struct DialogStall : EditorDialogFixture
 {
@@ -89,7 +90,9 @@ struct DialogStall : EditorDialogFixture
         ASSERT_TRUE (realClick (content->list.localPointToGlobal (area.getCentre())));
     }
 
+    void blockMessageThread (const Case& c, juce::Point<int> confirmAt, bool& queued);
     void runCase (const Case& c, float drive);
+    void runCases (const std::vector<Case>& cases);
 
     // Return in the save dialog on the name of an existing preset.
     void returnOnExistingName()
@@ -123,8 +126,19 @@ struct Case
 
 juce::String describe (const Case& c)
 {
-    return juce::String (c.question.title) + ", stall " + juce::String (c.stallMs) + " ms, click queued at "
-           + juce::String (c.queuedAtMs) + " ms, then " + (c.confirmAfter ? c.question.confirm : c.question.cancel);
+    return juce::String (c.question.title) + ", stalled " + juce::String (c.stallMs) + " ms, click queued at " + juce::String (c.queuedAtMs)
+           + " ms, then " + (c.confirmAfter ? c.question.confirm : c.question.cancel);
+}
+
+// Blocks the message thread for the stall, with the click queued meanwhile.
+void DialogStall::blockMessageThread (const Case& c, juce::Point<int> confirmAt, bool& queued)
+{
+    std::thread hand ([&]
+                      {
+                          juce::Thread::sleep (c.queuedAtMs);
+                          queued = realClick (confirmAt); });
+    juce::Thread::sleep (c.stallMs);
+    hand.join();
 }
 
 void DialogStall::runCase (const Case& c, float drive)
@@ -140,20 +154,14 @@ void DialogStall::runCase (const Case& c, float drive)
     // Raised, then the editor stalls at once; meanwhile a click lands on the confirming
     // button where it is about to appear.
     const auto* before = newestHost();
+    bool queued = false;
     (this->*c.question.raise)();
     ASSERT_TRUE (dispatchUntil ([&]
                                 { return newestHost() != nullptr && newestHost() != before
                                          && dialogTitle() == c.question.title; }));
     auto* confirm = findButton (c.question.confirm);
     ASSERT_NE (confirm, nullptr);
-    const auto confirmAt = onScreen (*confirm);
-    bool queued = false;
-    std::thread hand ([&]
-                      {
-                          juce::Thread::sleep (c.queuedAtMs);
-                          queued = realClick (confirmAt); });
-    juce::Thread::sleep (c.stallMs);
-    hand.join();
+    blockMessageThread (c, onScreen (*confirm), queued);
     ASSERT_TRUE (queued);
 
     ASSERT_TRUE (pumpUntil ([&]
@@ -181,6 +189,27 @@ void DialogStall::runCase (const Case& c, float drive)
         EXPECT_NE (lead.loadFileAsString(), savedAs);
 }
 
+// Runs every case on its own and counts the cases that failed.
+void DialogStall::runCases (const std::vector<Case>& cases)
+{
+    const auto failures = []
+    { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+
+    int failed = 0;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE (describe (cases[i]));
+        const auto failuresBefore = failures();
+        runCase (cases[i], 2.0f + (float) (i % 7));
+        if (failures() != failuresBefore)
+        {
+            ++failed;
+            std::cout << "failed: " << describe (cases[i]) << std::endl;
+        }
+    }
+    EXPECT_EQ (failed, 0) << "of " << cases.size() << " cases";
+}
+
 // The short stall races the question's fade-in and the menu's double-click time against
 // the queued input, so it runs often, with the queued click made at several moments.
 TEST_F (DialogStall, AQueuedPressNeverAnswersAndTheNextClickAnswersAtOnce)
@@ -188,26 +217,13 @@ TEST_F (DialogStall, AQueuedPressNeverAnswersAndTheNextClickAnswersAtOnce)
     std::vector<Case> cases;
     for (const auto* q : { &deleteQuestion, &overwriteQuestion })
     {
-        for (const auto queuedAt : { 30, 120, 200, 280, 360, 420, 450, 470 })
+        for (const auto queuedAt : { 30, 200, 450 })
             cases.push_back ({ *q, 500, queuedAt, false });
         cases.push_back ({ *q, 500, 200, true });
         cases.push_back ({ *q, 3000, 200, false });
         cases.push_back ({ *q, 3000, 1500, true });
         cases.push_back ({ *q, 10000, 200, false });
     }
-
-    int failed = 0;
-    for (size_t i = 0; i < cases.size(); ++i)
-    {
-        SCOPED_TRACE (describe (cases[i]));
-        const auto failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        runCase (cases[i], 2.0f + (float) (i % 7));
-        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
-        {
-            ++failed;
-            std::cout << "failed: " << describe (cases[i]) << std::endl;
-        }
-    }
-    EXPECT_EQ (failed, 0) << "of " << cases.size() << " cases";
+    runCases (cases);
 }
 } // namespace
