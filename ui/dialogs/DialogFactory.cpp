@@ -59,6 +59,7 @@ namespace
             finish (result);
         };
     }
+
     // The button answers with `result`, but only on a click whose press the host judged
     // made on the question as shown.
     void wireAnswer (BarButton& button, juce::Component* host, Factory::CloseFunction close, int result)
