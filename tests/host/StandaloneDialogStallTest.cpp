@@ -165,7 +165,16 @@ TEST_F (StandaloneDialogStall, AQueuedPressNeverAnswersAndCancelKeepsThePreset)
     }
     EXPECT_EQ (lost, 0) << "of " << cases.size();
 
-    // A click on the confirming button made once the question is shown answers at once.
+    // A click on the confirming button made once the question is shown answers at once:
+    // the questions above were really asked.
+    const juce::Time longAgo (2020, 0, 1, 0, 0);
+    ASSERT_TRUE (lead().setLastModificationTime (longAgo));
+    ASSERT_TRUE (typeNameInSaveDialog (saveRow));
+    ASSERT_TRUE (keys ("key Return", 0));
+    ASSERT_TRUE (stallWithAQueuedClick (1500));
+    ASSERT_TRUE (click (confirmButton));
+    EXPECT_NE (lead().getLastModificationTime(), longAgo) << "overwritten";
+
     ASSERT_TRUE (click (presetName));
     ASSERT_TRUE (std::system (clickCommand (deleteRow).c_str()) == 0);
     ASSERT_TRUE (stallWithAQueuedClick (1500));
