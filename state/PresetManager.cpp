@@ -235,7 +235,7 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& requestedTarge
     if (! (target.existsAsFile() ? target : parent).hasWriteAccess())
         return PresetSaveResult::withStatus (3);
 
-    auto state = apvts.copyState();
+    auto state = talve::state::copyStateForWriting (apvts);
     state.removeProperty ("isStateA", nullptr);
     state.removeProperty ("presetName", nullptr);
 

@@ -95,7 +95,7 @@ void SlotModel::postRateCheck() const noexcept
 void SlotModel::captureCurrentState (juce::MemoryBlock& out)
 {
     out.reset();
-    auto state = apvts.copyState();
+    auto state = copyStateForWriting (apvts);
     if (! state.isValid())
         return;
 

@@ -106,6 +106,14 @@ void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTre
     }
 }
 
+juce::ValueTree copyStateForWriting (juce::AudioProcessorValueTreeState& apvts)
+{
+    auto state = apvts.copyState();
+    if (state.isValid())
+        replaceNonFiniteValues (state, apvts);
+    return state;
+}
+
 void setParamValue (juce::ValueTree& tree, const juce::String& paramID, double value)
 {
     auto child = tree.getChildWithProperty ("id", paramID);

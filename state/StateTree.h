@@ -35,6 +35,11 @@ void migrateLegacyFilterBoundaryValues (juce::ValueTree& tree);
 // the host. Text counts as a number only when it passes the strict number rule.
 void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts);
 
+// The live parameter state as TALVE writes it (slot states, host state, presets): a parameter
+// that holds no finite number is written as its default, the value the audio uses in its
+// place, so that whatever is written reads back.
+juce::ValueTree copyStateForWriting (juce::AudioProcessorValueTreeState& apvts);
+
 // Sets the "value" of the first direct child whose "id" is paramID, appending a parameter child when there is none.
 void setParamValue (juce::ValueTree& tree, const juce::String& paramID, double value);
 } // namespace talve::state

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -190,6 +191,27 @@ TEST_F (HostState, CleansTheValuesItRestores)
     load (hostBlob ("", slotText (paramElement ("globalMix", "150") + paramElement ("talveSwitch", "1.4")), ""));
     EXPECT_FLOAT_EQ (realValue (p, "globalMix"), 100.0f);
     EXPECT_FLOAT_EQ (realValue (p, "talveSwitch"), 1.0f);
+}
+
+// Whatever a parameter holds, the state written reads back: a value that is no number is
+// written as the parameter's default, the value the audio uses in its place, and every other
+// value comes back. Such a value used to be written as "nan", and the next load refused the
+// whole slot.
+TEST_F (HostState, WritesAValueThatIsNoNumberAsItsDefaultAndRestoresEveryOtherValue)
+{
+    setReal (p, "outputGain", 12.0f);
+    setReal (p, "lpfHz", 5000.0f);
+    setReal (p, "globalMix", 40.0f);
+    for (const auto* id : { "talveDrive", "hpfHz", "wetPolarity" })
+        p.apvts.getParameter (id)->setValueNotifyingHost (std::nanf (""));
+
+    const auto blob = save();
+    BrelkTalveAudioProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    for (const auto& [id, value] : { std::pair { "outputGain", 12.0f }, std::pair { "lpfHz", 5000.0f },
+                                     std::pair { "globalMix", 40.0f }, std::pair { "talveDrive", 5.0f },
+                                     std::pair { "hpfHz", 0.0f }, std::pair { "wetPolarity", 0.0f } })
+        EXPECT_FLOAT_EQ (realValue (restored, id), value) << id;
 }
 
 TEST_F (HostState, AcceptsTheRootTagInAnyLetterCase)

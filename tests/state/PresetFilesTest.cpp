@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace
@@ -252,6 +253,28 @@ TEST_F (PresetSaving, WritesDeclarationBlankLineAndCrLfLines)
     EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
     EXPECT_LT (text.indexOf ("id=\"bypassOn\""), text.indexOf ("id=\"channelMode\""));
     EXPECT_EQ (text.indexOf ("isStateA"), -1);
+}
+
+// A preset saved while a parameter holds a value that is no number loads: that value is
+// written as the parameter's default, the value the audio uses in its place. It used to be
+// written as "nan", and the preset was refused.
+TEST_F (PresetSaving, WritesAValueThatIsNoNumberAsItsDefaultSoThePresetLoads)
+{
+    auto& presets = makeManager();
+    setValue ("outputGain", 12.0f);
+    setValue ("globalMix", 40.0f);
+    processor.apvts.getParameter ("talveDrive")->setValueNotifyingHost (std::nanf (""));
+
+    const auto target = root / "User/After NaN.zuv";
+    ASSERT_EQ (presets.savePresetFile (target).status, 0);
+    EXPECT_FALSE (target.loadFileAsString().containsIgnoreCase ("nan")) << target.loadFileAsString();
+
+    setValue ("outputGain", 0.0f);
+    setValue ("globalMix", 100.0f);
+    ASSERT_TRUE (presets.loadPresetFile (target));
+    EXPECT_FLOAT_EQ (value ("outputGain"), 12.0f);
+    EXPECT_FLOAT_EQ (value ("globalMix"), 40.0f);
+    EXPECT_FLOAT_EQ (value ("talveDrive"), 5.0f);
 }
 
 TEST_F (PresetSaving, CreatesMissingFoldersAndLeavesNoTemporaryFiles)
