@@ -161,7 +161,7 @@ bool Lv2Host::instantiate (double sampleRate, int maxBlockLength)
     if (instance == nullptr)
         return false;
 
-    atomIn.assign (atomBufferBytes / sizeof (uint64_t), 0);
+    atomIn.assign (inputBufferBytes / sizeof (uint64_t), 0);
     atomOut.assign (atomBufferBytes / sizeof (uint64_t), 0);
     inputs.assign (2, std::vector<float> ((size_t) maxBlock));
     outputs.assign (2, std::vector<float> ((size_t) maxBlock));
@@ -271,9 +271,9 @@ void Lv2Host::requestParameter (const std::string& parameterUri)
                     lv2_atom_forge_pop (&forge, &object); });
 }
 
-void Lv2Host::queueEvent (std::function<void (LV2_Atom_Forge&)> write)
+void Lv2Host::queueEvent (std::function<void (LV2_Atom_Forge&)> write, int64_t frames)
 {
-    pendingMessages.push_back (std::move (write));
+    pendingMessages.emplace_back (frames, std::move (write));
 }
 
 std::vector<Lv2Host::OutputMessage> Lv2Host::outputMessages()
@@ -326,7 +326,10 @@ Lv2Host::Output Lv2Host::output()
         offset += sizeof (LV2_Atom_Event) + padded (event->body.size);
 
         if (event->body.type != map (LV2_ATOM__Object))
+        {
+            result.messages.push_back ({ name (event->body.type), {}, 0.0f, event->time.frames });
             continue;
+        }
         if (event->body.size < sizeof (LV2_Atom_Object_Body))
             return fail ("an object too short for its header");
 
@@ -349,6 +352,7 @@ Lv2Host::Output Lv2Host::output()
 
         OutputMessage message;
         message.type = name (object->body.otype);
+        message.frames = event->time.frames;
         const auto isUrid = property != nullptr && property->type == map (LV2_ATOM__URID) && property->size == sizeof (LV2_URID);
         const auto isFloat = value != nullptr && value->type == map (LV2_ATOM__Float) && value->size == sizeof (float);
         if (object->body.otype == map (LV2_PATCH__Set) && ! (isUrid && isFloat))
@@ -366,14 +370,14 @@ void Lv2Host::writePendingMessages()
 {
     LV2_Atom_Forge forge;
     lv2_atom_forge_init (&forge, &uridMap);
-    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.data()), atomBufferBytes);
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.data()), inputBufferBytes);
 
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
-    for (const auto& write : pendingMessages)
+    for (const auto& [frames, write] : pendingMessages)
     {
-        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_frame_time (&forge, frames);
         write (forge);
     }
 

@@ -49,15 +49,17 @@ public:
     // A patch:Get for one parameter, or for all of them when the URI is empty; with the next run.
     void requestParameter (const std::string& parameterUri = {});
 
-    // Any event a test forges, written with the next run at frame 0.
-    void queueEvent (std::function<void (LV2_Atom_Forge&)> write);
+    // Any event a test forges, written with the next run at the given frame (any number a
+    // host might send, inside the block or not).
+    void queueEvent (std::function<void (LV2_Atom_Forge&)> write, int64_t frames = 0);
 
-    // What the plug-in wrote on its atom output during the last run: each object's type
-    // and, for a patch:Set, its property and value.
+    // What the plug-in wrote on its atom output during the last run: each event's frame and
+    // type (an object's own type, else the atom's) and, for a patch:Set, its property and value.
     struct OutputMessage
     {
         std::string type, property;
         float value = 0;
+        int64_t frames = 0;
     };
     std::vector<OutputMessage> outputMessages();
 
@@ -138,8 +140,9 @@ private:
     std::vector<LV2_Feature> featureStorage;
     std::vector<const LV2_Feature*> features;
 
-    std::vector<std::function<void (LV2_Atom_Forge&)>> pendingMessages;
+    std::vector<std::pair<int64_t, std::function<void (LV2_Atom_Forge&)>>> pendingMessages;
     static constexpr size_t atomBufferBytes = wholeOutput + sizeof (LV2_Atom);
+    static constexpr size_t inputBufferBytes = 256 * 1024; // room for 10 000 short MIDI events
     static constexpr uint8_t outputCanary = 0xa5;
     std::vector<uint64_t> atomIn, atomOut;
     uint32_t outputCapacity = wholeOutput;

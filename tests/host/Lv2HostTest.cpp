@@ -3,6 +3,7 @@
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
+#include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
 
@@ -736,19 +737,30 @@ TEST (Lv2PluginState, TheWaitingSlotKeepsItsChangedFlagThroughSaveAndRestore)
 // restore and when asked.
 using Values = std::map<std::string, float>;
 
-// The values the plug-in sent in one block of silence, by parameter ID.
-Values valuesSentInOneBlock (Lv2Host& host)
+// What the plug-in wrote in one block of silence, with what the host queued for it.
+Lv2Host::Output outputOfOneBlock (Lv2Host& host)
 {
     for (int c = 0; c < 2; ++c)
         std::fill_n (host.inputChannel (c), liveBlock, 0.0f);
     host.writePendingMessages();
     host.run (liveBlock);
+    return host.output();
+}
 
+// The values among the messages, by parameter ID.
+Values valuesIn (const std::vector<Lv2Host::OutputMessage>& messages)
+{
     Values values;
-    for (const auto& message : host.outputMessages())
+    for (const auto& message : messages)
         if (message.type == LV2_PATCH__Set && message.property.rfind (pluginUri + ":", 0) == 0)
             values[message.property.substr (pluginUri.size() + 1)] = message.value;
     return values;
+}
+
+// The values the plug-in sent in one block of silence, by parameter ID.
+Values valuesSentInOneBlock (Lv2Host& host)
+{
+    return valuesIn (outputOfOneBlock (host).messages);
 }
 
 void expectValues (const Values& actual, const Values& expected, const char* when)
@@ -821,6 +833,85 @@ TEST (Lv2PluginParameters, TellsTheHostEveryValueAtStartAfterARestoreAndWhenAske
     {
         host.queueEvent (write);
         EXPECT_TRUE (valuesSentInOneBlock (host).empty()) << name;
+    }
+}
+
+// A host may send a value that is no number, or an infinity, for any parameter. It is
+// ignored: every parameter keeps its value, and the state saved after it brings every value
+// back in a fresh instance. A NaN used to stay in the parameter, the state saved after it
+// held "nan", and the next load refused the whole slot, the user's settings with it.
+TEST (Lv2PluginParameters, IgnoresValuesThatAreNoFiniteNumberAndTheStateSavedAfterRestoresEveryValue)
+{
+    const Settings settings { { "outputGain", 12.0f }, { "talveDrive", 8.0f }, { "talveSwitch", 1.0f }, { "limiterButton", 2.0f }, { "hpfHz", 120.0f }, { "lpfHz", 5000.0f }, { "wetPolarity", 1.0f }, { "msDelayForPhase", 2.5f }, { "globalMix", 40.0f } };
+
+    for (const auto bad : { std::nanf (""), INFINITY, -INFINITY })
+    {
+        const auto name = "a value of " + std::to_string (bad);
+        auto hostPtr = startedHost (liveRate, liveBlock), freshPtr = startedHost (liveRate, liveBlock);
+        ASSERT_TRUE (hostPtr && freshPtr);
+        auto& host = *hostPtr;
+
+        auto expected = defaultValues (host);
+        for (const auto& [id, value] : settings)
+        {
+            host.setParameter (param (id), value);
+            expected[id] = value;
+        }
+        valuesSentInOneBlock (host);
+
+        for (const auto& [id, value] : expected)
+            host.setParameter (pluginUri + ":" + id, bad);
+        valuesSentInOneBlock (host);
+        host.requestParameter();
+        expectValues (valuesSentInOneBlock (host), expected, (name + ", asked after it").c_str());
+
+        auto* saved = host.saveState();
+        ASSERT_NE (saved, nullptr);
+        freshPtr->restoreState (saved);
+        lilv_state_free (saved);
+        expectValues (valuesSentInOneBlock (*freshPtr), expected, (name + ", restored in a fresh instance").c_str());
+    }
+}
+
+//==============================================================================
+// TALVE takes no MIDI and makes none. MIDI a host sends on the atom input is not read and
+// none comes out, wherever its frames lie and however many there are: such events were
+// copied into the block's MIDI buffer, growing it on the audio thread, and written back to
+// the output at the frames the host gave.
+TEST (Lv2PluginMidi, NoMidiSentToThePluginComesOut)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int64_t> frames;
+    };
+    const Case cases[] = {
+        { "a note at the block's start", { 0 } },
+        { "notes before, at and far past the block's end", { -5, liveBlock - 1, liveBlock, 1000000000 } },
+        { "10 000 notes in one block", std::vector<int64_t> (10000, 7) },
+    };
+
+    auto hostPtr = startedHost (liveRate, liveBlock);
+    ASSERT_NE (hostPtr, nullptr);
+    auto& host = *hostPtr;
+    valuesSentInOneBlock (host); // the values sent at start
+
+    const auto midiType = host.map (LV2_MIDI__MidiEvent);
+    for (const auto& c : cases)
+    {
+        for (const auto frames : c.frames)
+            host.queueEvent ([midiType] (LV2_Atom_Forge& forge)
+                             {
+                                 const uint8_t noteOn[] { 0x90, 0x40, 0x7f };
+                                 lv2_atom_forge_atom (&forge, sizeof (noteOn), midiType);
+                                 lv2_atom_forge_write (&forge, noteOn, sizeof (noteOn)); },
+                             frames);
+
+        const auto output = outputOfOneBlock (host);
+        EXPECT_EQ (output.fault, "") << c.name;
+        EXPECT_TRUE (output.messages.empty()) << c.name << ": " << output.messages.size() << " events, the first a "
+                                              << output.messages.front().type << " at frame "
+                                              << output.messages.front().frames;
     }
 }
 
@@ -962,12 +1053,7 @@ TEST_P (Lv2SmallOutput, HoldsWholeEventsWithinItAndLosesNoValue)
     Values received;
     const auto runBlock = [&host, &received] (const std::string& when)
     {
-        for (int c = 0; c < 2; ++c)
-            std::fill_n (host->inputChannel (c), liveBlock, 0.0f);
-        host->writePendingMessages();
-        host->run (liveBlock);
-
-        const auto output = host->output();
+        const auto output = outputOfOneBlock (*host);
         EXPECT_EQ (output.fault, "") << when;
         for (const auto& message : output.messages)
         {

@@ -6,7 +6,9 @@
 #include "Vst3Loading.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <cmath>
 
@@ -83,6 +85,63 @@ TEST (Vst3Plugin, AcceptsMonoAndRefusesMixedLayouts)
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ (buffer.getSample (0, i), 0.25f * std::sin (0.1f * (float) i));
     plugin->releaseResources();
+}
+
+// A host may send a value that is no number, or an infinity. JUCE's hosting hands it to both
+// ways a value reaches the plug-in: the controller's parameter, which sets the processor's
+// while the host is not playing, and the parameter changes of the next block. Both ignore
+// it: every value stays, and the state saved after it restores every value in a fresh
+// instance. A NaN used to reach the processor's parameter and the state, whose next load
+// refused the whole slot; an infinity set the parameter to an end of its range.
+TEST (Vst3Plugin, IgnoresValuesThatAreNoFiniteNumberAndTheStateSavedAfterRestoresEveryValue)
+{
+    // Normalised: output +12 dB, drive 8, "TALVENE", "Aggro", 200 Hz, phase flip, 3 ms, mix 40 %.
+    const std::pair<const char*, float> settings[] = { { "Output", 0.7f }, { "Drive", 0.8f }, { "Mode", 1.0f }, { "Limiter Mode", 1.0f }, { "HPF", 0.51f }, { "Phase Flip", 1.0f }, { "Delay (ms)", 0.5f }, { "Global Mix", 0.4f } };
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto playBlocks = [&] (juce::AudioPluginInstance& plugin)
+    {
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+        }
+    };
+
+    for (const auto bad : { std::nanf (""), INFINITY, -INFINITY })
+    {
+        const auto name = "a value of " + std::to_string (bad);
+        auto plugin = loadVst3Plugin (48000.0, 256), fresh = loadVst3Plugin (48000.0, 256);
+        ASSERT_TRUE (plugin && fresh);
+        plugin->prepareToPlay (48000.0, 256);
+
+        for (const auto& [paramName, value] : settings)
+        {
+            auto* param = findParameter (*plugin, paramName);
+            ASSERT_NE (param, nullptr) << paramName;
+            param->setValueNotifyingHost (value);
+        }
+        playBlocks (*plugin);
+
+        std::vector<float> expected;
+        for (auto* param : plugin->getParameters())
+            expected.push_back (param->getValue());
+
+        for (auto* param : plugin->getParameters())
+            param->setValueNotifyingHost (bad);
+        playBlocks (*plugin);
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        fresh->setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto restored = fresh->getParameters();
+        ASSERT_EQ ((size_t) restored.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR (restored[(int) i]->getValue(), expected[i], 1.0e-4f)
+                << restored[(int) i]->getName (100) << ", " << name;
+        plugin->releaseResources();
+    }
 }
 
 TEST (Vst3Plugin, OpensItsEditorInAWindowWhileAudioRuns)
