@@ -1084,4 +1084,27 @@ INSTANTIATE_TEST_SUITE_P (Lv2PluginParameters, Lv2SmallOutput,
                                              SmallOutput { 1024, 1 }),
                           [] (const auto& info)
                           { return "Capacity" + std::to_string (info.param.capacity); });
+
+// With room for one value a block, a host that asks for the first parameter's value in
+// every block still gets every value within 14 blocks: each block's writing starts where the
+// last one ran out of room, so the value asked for again cannot go out first every time
+// while the others wait for good.
+TEST (Lv2PluginParameters, AValueAskedForInEveryBlockKeepsNoOtherWaitingWhileRoomIsShort)
+{
+    auto host = startedHost (liveRate, liveBlock);
+    ASSERT_NE (host, nullptr);
+    const auto defaults = defaultValues (*host);
+    host->setOutputCapacity (100);
+
+    Values received;
+    for (int block = 0; block < 14; ++block)
+    {
+        host->requestParameter (param ("bypassOn"));
+        const auto output = outputOfOneBlock (*host);
+        EXPECT_EQ (output.fault, "") << "block " << block;
+        for (const auto& [id, value] : valuesIn (output.messages))
+            received[id] = value;
+    }
+    expectValues (received, defaults, "after 14 blocks");
+}
 } // namespace

@@ -558,6 +558,36 @@ TEST_F (Lv2UiHostNotice, AnEditWhileValuesWaitForRoomIsNotLost)
     EXPECT_EQ (parameters.size(), 14u);
 }
 
+// With less room than the notice takes (40 bytes, the sequence's header included), an
+// edit's notice is not written in part: it waits, whole, for the first block with room.
+TEST_F (Lv2UiHostNotice, ANoticeWaitsWholeForABlockWithRoomForIt)
+{
+    host.setOutputCapacity (32);
+    openEditor();
+    ASSERT_NE (ui, nullptr);
+    loaded->idleFor (ui, display, 20);
+    edit (dragOfTheDriveUp);
+
+    const auto noticesInOneBlock = [this] (const std::string& when)
+    {
+        fillNoise (host, 256, seed);
+        host.writePendingMessages();
+        host.run (256);
+        const auto output = host.output();
+        EXPECT_EQ (output.fault, "") << when;
+        int notices = 0;
+        for (const auto& message : output.messages)
+            notices += message.type == LV2_STATE__StateChanged ? 1 : 0;
+        return notices;
+    };
+
+    for (int block = 0; block < 3; ++block)
+        EXPECT_EQ (noticesInOneBlock ("block " + std::to_string (block)), 0) << "block " << block;
+
+    host.setOutputCapacity (Lv2Host::wholeOutput);
+    EXPECT_EQ (noticesInOneBlock ("the first block with room"), 1);
+}
+
 // DISPLAY=:79 jalv.gtk3 --display=:72: the host's window is on the display the host was told
 // to use, and the process's DISPLAY names one where no server runs, or, unset, :0, which can be
 // someone else's server. The UI's window cannot go into the host's then, so it must make none:
