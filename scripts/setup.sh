@@ -32,7 +32,7 @@ PACKAGES=(
   libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   lv2-dev liblilv-dev lilv-utils
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool openbox
   python3
   calf-plugins mda-lv2
 )

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <thread>
@@ -23,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "PresetKeysFlow.h"
 #include "ToolkitXEmbed.h"
 
 // The plug-in's X11 UI opened the way an LV2 host opens it: found through the bundle's
@@ -423,7 +425,7 @@ bool pointer (Window window, std::string actions)
 }
 
 // An instance in a host with a window for its editor, which a test opens when it needs it.
-struct Lv2UiHostNotice : ::testing::Test
+struct Lv2UiInAHostWindow : ::testing::Test
 {
     HostWindow hostWindow;
     Display* display = hostWindow.display;
@@ -472,6 +474,10 @@ struct Lv2UiHostNotice : ::testing::Test
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
     }
+};
+
+struct Lv2UiHostNotice : Lv2UiInAHostWindow
+{
 };
 
 // At the design size: the drive knob's centre, the next-preset arrow and slot B.
@@ -586,6 +592,72 @@ TEST_F (Lv2UiHostNotice, ANoticeWaitsWholeForABlockWithRoomForIt)
 
     host.setOutputCapacity (Lv2Host::wholeOutput);
     EXPECT_EQ (noticesInOneBlock ("the first block with room"), 1);
+}
+
+// The keyboard in the editor's dialogs inside a host's window. ctest runs this once on a bare
+// display and once with a window manager, which on every click focuses the host's top-level
+// window before the editor's window takes the focus back.
+namespace
+{
+struct Lv2UiKeyboard : Lv2UiInAHostWindow
+{
+    std::filesystem::path userPresets;
+    bool bypassOn = false;
+
+    void SetUp() override
+    {
+        const auto* home = std::getenv ("HOME");
+        ASSERT_NE (home, nullptr);
+        userPresets = std::filesystem::path (home) / ".config/zuvrik/TALVE/Presets/User";
+        std::error_code ignored;
+        std::filesystem::remove_all (userPresets, ignored);
+        Lv2UiInAHostWindow::SetUp();
+    }
+
+    // The host plays while its UI thread idles the editor, and keeps the bypass the plug-in reports.
+    void run (int milliseconds)
+    {
+        for (int elapsed = 0; elapsed < milliseconds; elapsed += 10)
+        {
+            loaded->idleFor (ui, display, 1);
+            fillNoise (host, 256, seed);
+            host.writePendingMessages();
+            host.run (256);
+            for (const auto& message : host.outputMessages())
+                if (message.type == LV2_PATCH__Set && message.property == pluginUri + ":bypassOn")
+                    bypassOn = message.value > 0.5f;
+            std::this_thread::sleep_for (std::chrono::milliseconds (8));
+        }
+    }
+
+    bool editorIsViewable() const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, editor, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+};
+} // namespace
+
+TEST_F (Lv2UiKeyboard, NamesAPresetAndAnswersTheDeleteQuestionFromTheKeyboard)
+{
+    openEditor();
+    ASSERT_NE (ui, nullptr);
+    for (int i = 0; i < 100 && ! editorIsViewable(); ++i)
+        run (50);
+    ASSERT_TRUE (editorIsViewable());
+    run (500);
+
+    presetKeys::Host user;
+    user.click = [this] (presetKeys::Place at)
+    { return presetKeys::clickInWindow (editor, at); };
+    user.keys = presetKeys::xdotool;
+    user.run = [this] (int milliseconds)
+    { run (milliseconds); };
+    user.userPresetExists = [this] (const std::string& name)
+    { return std::filesystem::is_regular_file (userPresets / (name + ".zuv")); };
+    user.bypassIsOn = [this]
+    { return bypassOn; };
+    presetKeys::nameAPresetAndAnswerTheDeleteQuestion (user);
 }
 
 // DISPLAY=:79 jalv.gtk3 --display=:72: the host's window is on the display the host was told

@@ -4,9 +4,14 @@
 // and driven from outside, as a person would.
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace standaloneTest
 {
@@ -43,6 +48,29 @@ struct WindowGeometry
         return x == o.x && y == o.y && width == o.width && height == o.height;
     }
 };
+
+// Where a place of the editor's design (at 100 %) is on the screen: the window's frame adds
+// the same border left, right and below, the title and notice bars above.
+inline juce::Point<int> onScreen (const WindowGeometry& window, juce::Point<int> design)
+{
+    const auto border = (window.width - designWidth) / 2;
+    const auto top = window.height - designHeight - border;
+    return { window.x + border + design.x, window.y + top + design.y };
+}
+
+inline std::string clickCommand (juce::Point<int> onScreenAt)
+{
+    return "xdotool mousemove --sync " + std::to_string (onScreenAt.x) + " " + std::to_string (onScreenAt.y)
+           + " click 1";
+}
+
+// Real input through the X server, then time for the Standalone to act on it.
+inline bool xdotool (const std::string& arguments, int thenWaitMs)
+{
+    const auto ok = std::system (("xdotool " + arguments).c_str()) == 0;
+    juce::Thread::sleep (thenWaitMs);
+    return ok;
+}
 
 // The Standalone running in a home folder of its own.
 class StandaloneApp
@@ -124,9 +152,58 @@ public:
     }
 
     juce::File settingsFile() const { return home.getChildFile (".config/zuvrik/Rescale-TALVE.settings"); }
+    juce::File userPreset (const juce::String& name) const
+    {
+        return home.getChildFile (".config/zuvrik/TALVE/Presets/User").getChildFile (name + ".zuv");
+    }
 
     juce::File home;
     juce::ChildProcess process;
     juce::String windowId;
+};
+
+// A test with a home folder of its own for the Standalone, which goes when the test ends.
+class StandaloneHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto* previous = std::getenv ("HOME"))
+            oldHome = previous;
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("talve-standalone", "", false);
+        home.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    juce::String oldHome;
+    juce::File home;
+};
+
+// The same with the Standalone open, its window settled.
+class StandaloneOpen : public StandaloneHome
+{
+protected:
+    void SetUp() override
+    {
+        StandaloneHome::SetUp();
+        app = std::make_unique<StandaloneApp> (home);
+        ASSERT_TRUE (app->start());
+        ASSERT_TRUE (app->findWindow());
+        window = app->settledGeometry();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        StandaloneHome::TearDown();
+    }
+
+    std::unique_ptr<StandaloneApp> app;
+    WindowGeometry window;
 };
 } // namespace standaloneTest

@@ -6,8 +6,6 @@
 
 #include "StandaloneApp.h"
 
-#include <juce_graphics/juce_graphics.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -26,18 +24,13 @@ const juce::Point<int> deleteRow { 139, 436 };
 const juce::Point<int> confirmButton { 182, 315 };
 const juce::Point<int> cancelButton { 330, 315 };
 
-struct StandaloneDialogStall : ::testing::Test
+struct StandaloneDialogStall : StandaloneOpen
 {
     void SetUp() override
     {
-        if (const auto* previous = std::getenv ("HOME"))
-            oldHome = previous;
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("talve-stall", "", false);
-        home.createDirectory();
-        app = std::make_unique<StandaloneApp> (home);
-        ASSERT_TRUE (app->start());
-        ASSERT_TRUE (app->findWindow());
-        window = app->settledGeometry();
+        StandaloneOpen::SetUp();
+        if (HasFatalFailure())
+            return;
         pid = run ({ "xdotool", "getwindowpid", app->windowId }).getIntValue();
         ASSERT_GT (pid, 0);
     }
@@ -46,24 +39,10 @@ struct StandaloneDialogStall : ::testing::Test
     {
         if (pid > 0)
             kill (pid, SIGCONT);
-        app.reset();
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        StandaloneOpen::TearDown();
     }
 
-    // The frame adds the same border left, right and below, the title and notice bars above.
-    juce::Point<int> onScreen (juce::Point<int> design) const
-    {
-        const auto border = (window.width - designWidth) / 2;
-        const auto top = window.height - designHeight - border;
-        return { window.x + border + design.x, window.y + top + design.y };
-    }
-
-    std::string clickCommand (juce::Point<int> design) const
-    {
-        const auto p = onScreen (design);
-        return "xdotool mousemove --sync " + std::to_string (p.x) + " " + std::to_string (p.y) + " click 1";
-    }
+    std::string clickCommand (juce::Point<int> design) const { return standaloneTest::clickCommand (onScreen (window, design)); }
 
     bool click (juce::Point<int> design, int thenWaitMs = 800) const
     {
@@ -72,14 +51,9 @@ struct StandaloneDialogStall : ::testing::Test
         return ok;
     }
 
-    static bool keys (const char* xdotoolArguments, int thenWaitMs = 800)
-    {
-        const auto ok = std::system ((std::string ("xdotool ") + xdotoolArguments).c_str()) == 0;
-        juce::Thread::sleep (thenWaitMs);
-        return ok;
-    }
+    static bool keys (const char* xdotoolArguments, int thenWaitMs = 800) { return xdotool (xdotoolArguments, thenWaitMs); }
 
-    juce::File lead() const { return home.getChildFile (".config/zuvrik/TALVE/Presets/User/Lead.zuv"); }
+    juce::File lead() const { return app->userPreset ("Lead"); }
 
     // The save dialog from the preset menu, the name typed; Return is left to the caller.
     bool typeNameInSaveDialog (juce::Point<int> row) const
@@ -99,10 +73,6 @@ struct StandaloneDialogStall : ::testing::Test
         return ok;
     }
 
-    juce::String oldHome;
-    juce::File home;
-    std::unique_ptr<StandaloneApp> app;
-    WindowGeometry window;
     int pid = 0;
 };
 

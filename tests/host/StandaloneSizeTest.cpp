@@ -73,23 +73,9 @@ bool isMenuGrey (juce::Colour c)
     return std::abs (c.getRed() - 0x38) <= 2 && std::abs (c.getGreen() - 0x38) <= 2 && std::abs (c.getBlue() - 0x38) <= 2;
 }
 
-class StandaloneSize : public ::testing::Test
+class StandaloneSize : public StandaloneHome
 {
 protected:
-    void SetUp() override
-    {
-        if (const auto* previous = std::getenv ("HOME"))
-            oldHome = previous;
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("talve-standalone", "", false);
-        home.createDirectory();
-    }
-
-    void TearDown() override
-    {
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
     // Where the editor's design origin sits on screen, found from the window's frame
     // at 100 %: the frame adds the same border left, right and below, and the title
     // bar and notice bar above.
@@ -136,8 +122,6 @@ protected:
                         { return isMenuGrey (editorSnapshot (window, percent).getPixelAt (inside.x, inside.y)); });
     }
 
-    juce::String oldHome;
-    juce::File home;
     int border = 0, top = 0, frameWidth = 0, frameHeight = 0;
 };
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/MessagePump.h"
+#include "PresetKeysFlow.h"
 #include "Vst3Loading.h"
 
 // After JUCE and GoogleTest: Xlib defines macros (Bool, None) that clash with their names.
@@ -31,6 +32,30 @@ Window findPluginWindow (Display* display, Window hostWindow, Window w)
         XFree (children);
     return found;
 }
+
+// The editor in a top-level window of the host's, and the plug-in's own window inside it.
+struct HostedEditor
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Window hostWindow = 0, pluginWindow = 0;
+};
+
+HostedEditor openEditor (juce::AudioPluginInstance& plugin, Display* display, int windowStyle, int settleMs)
+{
+    HostedEditor hosted;
+    hosted.editor.reset (plugin.createEditorIfNeeded());
+    if (hosted.editor == nullptr)
+        return hosted;
+    hosted.editor->addToDesktop (windowStyle);
+    hosted.editor->setVisible (true);
+    pumpMessages (settleMs);
+    if (auto* peer = hosted.editor->getPeer())
+    {
+        hosted.hostWindow = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+        hosted.pluginWindow = findPluginWindow (display, hosted.hostWindow, hosted.hostWindow);
+    }
+    return hosted;
+}
 } // namespace
 
 TEST (Vst3Plugin, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindows)
@@ -51,14 +76,8 @@ TEST (Vst3Plugin, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindo
 
     for (int round = 0; round < rebuilds; ++round)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        auto [editor, hostWindow, pluginWindow] = openEditor (*plugin, display, 0, 150);
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pumpMessages (150);
-        ASSERT_NE (editor->getPeer(), nullptr);
-        const auto hostWindow = (Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
-        const auto pluginWindow = findPluginWindow (display, hostWindow, hostWindow);
         ASSERT_NE (pluginWindow, 0u);
 
         // As a toolkit does at start, but after both sides opened their displays.
@@ -94,5 +113,46 @@ TEST (Vst3Plugin, SurvivesAToolkitsFatalErrorHandlerWhileTheHostDestroysItsWindo
 
     XSetErrorHandler (previous);
     XDestroyWindow (display, other);
+    XCloseDisplay (display);
+}
+
+// The keyboard in the editor's dialogs inside a host's window. ctest runs this once on a bare
+// display and once with a window manager, which on every click focuses the host's top-level
+// window before the editor's window takes the focus back.
+TEST (Vst3Keyboard, NamesAPresetAndAnswersTheDeleteQuestionFromTheKeyboard)
+{
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr) << "needs an X display";
+
+    auto plugin = loadVst3Plugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    auto hosted = openEditor (*plugin, display,
+                              juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar, 500);
+    ASSERT_NE (hosted.editor, nullptr);
+    const auto pluginWindow = hosted.pluginWindow;
+    ASSERT_NE (pluginWindow, 0u);
+
+    const auto userPresets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                 .getChildFile ("zuvrik/TALVE/Presets/User");
+    juce::AudioProcessorParameter* bypass = nullptr;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100) == "Bypass" && parameter != plugin->getBypassParameter())
+            bypass = parameter;
+    ASSERT_NE (bypass, nullptr);
+
+    presetKeys::Host user;
+    user.click = [pluginWindow] (presetKeys::Place at)
+    { return presetKeys::clickInWindow (pluginWindow, at); };
+    user.keys = presetKeys::xdotool;
+    user.run = [] (int milliseconds)
+    { pumpMessages (milliseconds); };
+    user.userPresetExists = [userPresets] (const std::string& name)
+    { return userPresets.getChildFile (juce::String (name) + ".zuv").existsAsFile(); };
+    user.bypassIsOn = [bypass]
+    { return bypass->getValue() > 0.5f; };
+    presetKeys::nameAPresetAndAnswerTheDeleteQuestion (user);
+
+    hosted.editor.reset();
+    pumpMessages (50);
     XCloseDisplay (display);
 }
