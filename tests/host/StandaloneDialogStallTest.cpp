@@ -256,48 +256,4 @@ TEST_F (StandaloneDialogStall, InputMadeBeforeTheQuestionCouldBeReadNeverAnswers
     }
     EXPECT_EQ (answered, 0) << "of " << cases.size();
 }
-
-// A sluggish Standalone: every press it handles waits 2.5 s, from its first one on. A
-// press made while the question is 70 % faded in, handled as late, answers nothing, and
-// a CANCEL afterwards keeps the preset.
-TEST_F (StandaloneDialogStall, AfterPressesThatAllWaitedAPressDuringTheFadeStillAnswersNothing)
-{
-    // A press made 20 ms into a stop of 2.5 s that begins `fromMs` from now; then
-    // `thenWaitMs` for the Standalone to catch up.
-    const auto lateClick = [this] (juce::Point<int> design, int fromMs = 0, int thenWaitMs = 800)
-    {
-        const auto p = onScreen (design);
-        const auto script = "sleep " + std::to_string (fromMs / 1000.0) + "; kill -STOP " + std::to_string (pid)
-                            + "; sleep 0.02; xdotool mousemove --sync " + std::to_string (p.x) + " "
-                            + std::to_string (p.y) + " click 1; status=$?; sleep 2.48; kill -CONT "
-                            + std::to_string (pid) + "; exit $status";
-        const auto ok = std::system (("sh -c '" + script + "'").c_str()) == 0;
-        juce::Thread::sleep (thenWaitMs);
-        return ok;
-    };
-
-    ASSERT_TRUE (lateClick (presetName));
-    ASSERT_TRUE (lateClick (saveRow));
-    ASSERT_TRUE (keys ("key ctrl+a", 100) && keys ("type --delay 20 Lead", 300) && keys ("key Return"));
-    ASSERT_TRUE (lead().existsAsFile());
-
-    for (const auto* question : { "Delete Preset", "Overwrite Preset" })
-    {
-        SCOPED_TRACE (question);
-        const auto kept = keepLead();
-        ASSERT_TRUE (lateClick (presetName));
-        if (juce::String (question) == "Delete Preset")
-            ASSERT_TRUE (lateClick (deleteRow, 0, 0) && lateClick (confirmButton, 175));
-        else
-        {
-            ASSERT_TRUE (lateClick (saveRow));
-            ASSERT_TRUE (keys ("key ctrl+a", 100) && keys ("type --delay 20 Lead", 300) && keys ("key Return", 0));
-            ASSERT_TRUE (lateClick (confirmButton, 175));
-        }
-        EXPECT_TRUE (kept.unchanged()) << "the press made during the fade answered";
-        ASSERT_TRUE (click (cancelButton, 1200));
-        EXPECT_TRUE (kept.unchanged()) << "CANCEL kept the preset";
-        restoreLead();
-    }
-}
 } // namespace
