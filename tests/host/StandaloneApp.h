@@ -58,10 +58,13 @@ inline juce::Point<int> onScreen (const WindowGeometry& window, juce::Point<int>
     return { window.x + border + design.x, window.y + top + design.y };
 }
 
+// A click there. The pointer is moved only when it is elsewhere: a synchronous move onto the
+// spot it already rests on waits for a motion that never comes.
 inline std::string clickCommand (juce::Point<int> onScreenAt)
 {
-    return "xdotool mousemove --sync " + std::to_string (onScreenAt.x) + " " + std::to_string (onScreenAt.y)
-           + " click 1";
+    const auto x = std::to_string (onScreenAt.x), y = std::to_string (onScreenAt.y);
+    return "sh -c 'eval $(xdotool getmouselocation --shell); if [ \"$X $Y\" = \"" + x + " " + y
+           + "\" ]; then xdotool click 1; else xdotool mousemove --sync " + x + " " + y + " click 1; fi'";
 }
 
 // Real input through the X server, then time for the Standalone to act on it.

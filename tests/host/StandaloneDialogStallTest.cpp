@@ -1,8 +1,8 @@
 // The Standalone asks a question and is stopped (SIGSTOP) right after the click or key
-// that asks, as an editor busy for a moment is; meanwhile the user clicks where the
-// confirming button is about to appear, and after the stall clicks CANCEL. The preset
-// stays on disk as it was; a click on the confirming button made once the question is
-// shown answers at once.
+// that asks, or late in the question's fade-in, as an editor busy for a moment is;
+// meanwhile the user clicks where the confirming button is appearing, or presses Return,
+// and after the stall clicks CANCEL. The preset stays on disk as it was; a click on the
+// confirming button made once the question has been shown for a moment answers at once.
 
 #include "StandaloneApp.h"
 
@@ -61,16 +61,62 @@ struct StandaloneDialogStall : StandaloneOpen
         return click (presetName) && click (row) && keys ("key ctrl+a", 100) && keys ("type --delay 20 Lead", 200);
     }
 
-    // Stops the Standalone now, clicks the confirming button's place after 150 ms, and
-    // lets it go on after the stall.
-    bool stallWithAQueuedClick (int stallMs) const
+    // Stops the Standalone `fromMs` after now, makes the input (xdotool arguments) 150 ms
+    // into the stop, and lets it go on after the stall.
+    bool stallWithQueued (const std::string& input, int stallMs, int fromMs = 0) const
     {
-        const auto script = "kill -STOP " + std::to_string (pid) + "; sleep 0.15; " + clickCommand (confirmButton)
-                            + "; status=$?; sleep " + std::to_string ((stallMs - 150) / 1000.0) + "; kill -CONT "
-                            + std::to_string (pid) + "; exit $status";
+        const auto script = "sleep " + std::to_string (fromMs / 1000.0) + "; kill -STOP " + std::to_string (pid)
+                            + "; sleep 0.15; xdotool " + input + "; status=$?; sleep "
+                            + std::to_string ((stallMs - 150) / 1000.0) + "; kill -CONT " + std::to_string (pid)
+                            + "; exit $status";
         const auto ok = std::system (("sh -c '" + script + "'").c_str()) == 0;
         juce::Thread::sleep (1000);
         return ok;
+    }
+
+    bool stallWithAQueuedClick (int stallMs, int fromMs = 0) const
+    {
+        const auto p = onScreen (window, confirmButton);
+        return stallWithQueued ("mousemove --sync " + std::to_string (p.x) + " " + std::to_string (p.y) + " click 1",
+                                stallMs, fromMs);
+    }
+
+    // The preset as on disk now, marked so that a rewrite shows.
+    struct Kept
+    {
+        juce::File file;
+        juce::String text;
+        juce::Time modified;
+
+        bool unchanged() const
+        {
+            return file.existsAsFile() && file.loadFileAsString() == text && file.getLastModificationTime() == modified;
+        }
+    };
+
+    Kept keepLead() const
+    {
+        lead().setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        return { lead(), lead().loadFileAsString(), lead().getLastModificationTime() };
+    }
+
+    // The question raised by a click on the delete row or by Return in the save dialog.
+    bool raise (const juce::String& question) const
+    {
+        if (question == "Delete Preset")
+            return click (presetName) && std::system (clickCommand (deleteRow).c_str()) == 0;
+        return typeNameInSaveDialog (saveRow) && keys ("key Return", 0);
+    }
+
+    // Saved again, current again, for the next case.
+    void restoreLead() const
+    {
+        keys ("key Escape", 300);
+        if (! lead().existsAsFile())
+        {
+            typeNameInSaveDialog (saveRow);
+            keys ("key Return");
+        }
     }
 
     int pid = 0;
@@ -99,38 +145,17 @@ TEST_F (StandaloneDialogStall, AQueuedPressNeverAnswersAndCancelKeepsThePreset)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.question) + ", stall " + juce::String (c.stallMs) + " ms");
-        const auto savedAs = lead().loadFileAsString();
-        ASSERT_TRUE (lead().setLastModificationTime (juce::Time (2020, 0, 1, 0, 0)));
-        const auto savedAt = lead().getLastModificationTime();
-
-        if (juce::String (c.question) == "Delete Preset")
-        {
-            ASSERT_TRUE (click (presetName));
-            ASSERT_TRUE (std::system (clickCommand (deleteRow).c_str()) == 0);
-        }
-        else
-        {
-            ASSERT_TRUE (typeNameInSaveDialog (saveRow));
-            ASSERT_TRUE (keys ("key Return", 0));
-        }
+        const auto kept = keepLead();
+        ASSERT_TRUE (raise (c.question));
         ASSERT_TRUE (stallWithAQueuedClick (c.stallMs));
         EXPECT_TRUE (lead().existsAsFile()) << "the queued press answered";
         ASSERT_TRUE (click (cancelButton));
 
-        const auto kept = lead().existsAsFile() && lead().loadFileAsString() == savedAs
-                          && lead().getLastModificationTime() == savedAt;
-        EXPECT_TRUE (kept);
-        if (kept)
+        EXPECT_TRUE (kept.unchanged());
+        if (kept.unchanged())
             continue;
-
-        // Saved again, current again, for the next case.
         ++lost;
-        ASSERT_TRUE (keys ("key Escape", 300));
-        if (! lead().existsAsFile())
-        {
-            ASSERT_TRUE (typeNameInSaveDialog (saveRow));
-            ASSERT_TRUE (keys ("key Return"));
-        }
+        restoreLead();
         ASSERT_TRUE (lead().existsAsFile());
     }
     EXPECT_EQ (lost, 0) << "of " << cases.size();
@@ -150,5 +175,51 @@ TEST_F (StandaloneDialogStall, AQueuedPressNeverAnswersAndCancelKeepsThePreset)
     ASSERT_TRUE (stallWithAQueuedClick (1500));
     ASSERT_TRUE (click (confirmButton));
     EXPECT_FALSE (lead().existsAsFile());
+}
+
+// Input made during a stall that begins right after the question is asked, or late in
+// its fade-in while it still shows part-faded: a Return, or a press on the confirming
+// button. None of it answers, and CANCEL afterwards keeps the preset.
+TEST_F (StandaloneDialogStall, InputMadeBeforeTheQuestionCouldBeReadNeverAnswers)
+{
+    ASSERT_TRUE (typeNameInSaveDialog (saveRow));
+    ASSERT_TRUE (keys ("key Return"));
+    ASSERT_TRUE (lead().existsAsFile());
+
+    struct Case
+    {
+        const char* question;
+        const char* input; // "Return" or a click on the confirming button
+        int fromMs;
+    };
+    std::vector<Case> cases;
+    for (const auto* question : { "Delete Preset", "Overwrite Preset" })
+    {
+        cases.push_back ({ question, "Return", 0 });
+        cases.push_back ({ question, "Return", 200 });
+        for (int i = 0; i < 2; ++i)
+            for (const auto fromMs : { 160, 200, 240 })
+                cases.push_back ({ question, "click", fromMs });
+    }
+
+    int answered = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.question) + ", " + c.input + " during a stall from " + juce::String (c.fromMs) + " ms");
+        const auto kept = keepLead();
+        ASSERT_TRUE (raise (c.question));
+        const auto queued = juce::String (c.input) == "Return" ? stallWithQueued ("key Return", 1500, c.fromMs)
+                                                               : stallWithAQueuedClick (1500, c.fromMs);
+        ASSERT_TRUE (queued);
+        EXPECT_TRUE (kept.unchanged()) << "the queued input answered";
+        ASSERT_TRUE (click (cancelButton, 1200));
+        EXPECT_TRUE (kept.unchanged()) << "CANCEL kept the preset";
+        if (kept.unchanged())
+            continue;
+        ++answered;
+        restoreLead();
+        ASSERT_TRUE (lead().existsAsFile());
+    }
+    EXPECT_EQ (answered, 0) << "of " << cases.size();
 }
 } // namespace

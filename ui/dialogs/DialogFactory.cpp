@@ -61,16 +61,16 @@ namespace
     }
 
     // The button answers with `result`, but only on a click whose press the host judged
-    // made on the question as shown.
+    // made on the question as the user could read it.
     void wireAnswer (BarButton& button, juce::Component* host, Factory::CloseFunction close, int result)
     {
         using zuvrik::ui::ModalTransitionHost;
         juce::Component::SafePointer<juce::Component> shown (host);
 
-        button.pressGate = [shown] (const juce::MouseEvent& e)
+        button.pressGate = [shown] (const juce::MouseEvent&)
         {
             auto* h = dynamic_cast<ModalTransitionHost*> (shown.getComponent());
-            return h != nullptr && h->acceptsPress (e);
+            return h != nullptr && h->acceptsInput();
         };
         button.onClick = [shown, close = std::move (close), result]
         {
@@ -153,10 +153,10 @@ void Factory::showPresetNameDialog (DialogOwner* owner, const juce::String& titl
         named->textEditor.grabKeyboardFocus();
         named->textEditor.selectAll();
 
-        // Return in the field answers only a dialog the user can already see.
+        // Return in the field answers only a dialog the user could already read.
         named->onSubmit = [close, shown = juce::Component::SafePointer<juce::Component> (host)]
         {
-            if (auto* h = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (shown.getComponent()); h != nullptr && ! h->isFullyShown())
+            if (auto* h = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (shown.getComponent()); h != nullptr && ! h->acceptsInput())
                 return;
             close (1);
         };

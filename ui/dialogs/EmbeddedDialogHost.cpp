@@ -25,9 +25,9 @@ EmbeddedDialogHost::~EmbeddedDialogHost()
 
 bool EmbeddedDialogHost::keyPressed (const juce::KeyPress& key)
 {
-    // Keys typed during either fade reach nothing: a key answers only a question on screen.
-    // Tab too, so the keyboard stays with the newest dialog.
-    if (! isFullyShown() || key.getKeyCode() == juce::KeyPress::tabKey)
+    // A key answers only a question the user could read: until then, and during either
+    // fade, keys reach nothing. Tab never does, so the keyboard stays with the newest dialog.
+    if (key.getKeyCode() == juce::KeyPress::tabKey || ! acceptsInput())
         return true;
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey)

@@ -24,31 +24,21 @@ ModalTransitionHost::ModalTransitionHost()
 
     container->setAlpha (0.0f);
     addAndMakeVisible (*container);
+
+    // Ticks from the start, so that the editor is seen running while the dialog fades in.
+    heartbeat.startTimer (tickMs);
 }
 
 ModalTransitionHost::~ModalTransitionHost()
 {
     juce::Timer::stopTimer();
+    heartbeat.stopTimer();
     setLookAndFeel (nullptr);
     onClosed = nullptr;
     container.reset();
 }
 
-bool ModalTransitionHost::acceptsPress (const juce::MouseEvent& e) const
-{
-    if (! isFullyShown() || ! shownAtMs.has_value())
-        return false;
-
-    if (pressClock == nullptr)
-        return true;
-
-    // The clock learns from a press only after it was delivered; this one may tell more.
-    const auto madeMs = e.eventTime.toMilliseconds();
-    pressClock->observe (madeMs);
-
-    const auto shownOnEventClock = pressClock->toEventTime (*shownAtMs);
-    return ! shownOnEventClock.has_value() || madeMs >= *shownOnEventClock;
-}
+bool ModalTransitionHost::acceptsInput() { return isFullyShown() && readingGate.accepts (clock()); }
 
 juce::Colour ModalTransitionHost::getDimColour() const
 {
@@ -118,7 +108,7 @@ void ModalTransitionHost::timerCallback()
     juce::Timer::stopTimer();
 
     if (! closing)
-        shownAtMs = pressClock != nullptr ? pressClock->now() : 0.0;
+        readingGate.shown (clock());
 
     if (closing && onClosed)
     {
@@ -156,6 +146,7 @@ void ModalTransitionHost::startClose (std::function<void()> closed)
         return;
 
     closing = true;
+    readingGate.hidden();
     onClosed = std::move (closed);
     containerAlphaAtClose = container != nullptr ? container->getAlpha() : 0.0f;
     dimFrom = dimProgress;

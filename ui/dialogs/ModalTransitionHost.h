@@ -1,12 +1,11 @@
 #pragma once
 
-#include "ui/dialogs/EventClock.h"
+#include "ui/dialogs/ReadingGate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace zuvrik::ui
 {
@@ -39,12 +38,14 @@ public:
     // release, so a press begun during the fade never becomes a click on the dialog.
     bool isFullyShown() const { return ! closing && ! isTransitionRunning(); }
 
-    // The one judgement of a press on the dialog's buttons: it may begin a click only
-    // when the dialog is fully shown and the press was made after that. A press made
-    // before (one that waited while the editor was busy) answers nothing, however late it
-    // is handled. Both moments are compared on the clock of the events' own times; where
-    // that clock cannot be placed, the press counts as made after.
-    bool acceptsPress (const juce::MouseEvent& e) const;
+    // The one judgement of input on the question, a press on its buttons or a key: it
+    // may answer only once the dialog has been fully shown for a moment in which the
+    // editor really ran (see ReadingGate). Input refused here answers nothing, however
+    // late it is handled.
+    bool acceptsInput();
+
+    // Input handled now would be accepted; asking changes nothing.
+    bool isReadable() const { return isFullyShown() && readingGate.wouldAccept (clock()); }
 
     // The answer came from a click on one of the dialog's buttons, so the rest of a
     // double click on that button is still to come.
@@ -70,12 +71,6 @@ public:
     // Where the transition reads the time; tests drive it by hand.
     std::function<double()> clock { &juce::Time::getMillisecondCounterHiRes };
 
-    // Places the moment the dialog was fully shown on the clock of the presses' own times,
-    // when a press is judged: what is learnt by then, the judged press included, is the
-    // best there is. Without it, a press handled once the dialog is shown counts as made
-    // after that.
-    EventClock* pressClock = nullptr;
-
 private:
     class Container;
 
@@ -93,7 +88,9 @@ private:
     bool holdsDim = true;
     juce::Rectangle<int> underlyingArea;
     float underlyingAlpha = 0.0f;
-    std::optional<double> shownAtMs;
+    ReadingGate readingGate;
+    juce::TimedCallback heartbeat { [this]
+                                    { readingGate.ran (clock()); } };
     bool answeredByClick = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalTransitionHost)

@@ -9,7 +9,6 @@
 #include "ui/editor/ShortcutSetting.h"
 #include "ui/look/BarButton.h"
 #include "ui/look/EphemeralOverlay.h"
-#include "ui/dialogs/EventClock.h"
 #include "ui/look/IOVerticalSlider.h"
 #include "ui/look/InteractiveSlider.h"
 #include "ui/look/MenuClickShield.h"
@@ -105,11 +104,6 @@ public:
     // Where the hover re-check finds the mouse, in screen coordinates; nothing when no
     // display can be asked. Tests replace it.
     std::function<std::optional<juce::Point<float>>()> mousePositionSource;
-
-    // Tells when, on the clock of the mouse events' own times, a dialog was fully shown;
-    // declared before the dialogs, which read it, so it outlives them. Tests that make
-    // their own events drive its clocks.
-    EventClock eventClock;
 
     // Refresh timer and display refreshes
     void pollParameterDisplays();

@@ -65,10 +65,6 @@ void BrelkTalveAudioProcessorEditor::appendDialogHost (std::unique_ptr<juce::Com
     if (host == nullptr)
         return;
 
-    // Its presses are judged on the clock of their own times.
-    if (auto* transitionHost = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (host.get()))
-        transitionHost->pressClock = &eventClock;
-
     dialogHosts.push_back (std::move (host));
 }
 

@@ -32,7 +32,7 @@ void BarButton::mouseExit (const juce::MouseEvent& e)
 void BarButton::mouseDown (const juce::MouseEvent& e)
 {
     letThroughPress.reset();
-    if (pressGate && ! pressGate (e))
+    if (! liesOnButton (e) || (pressGate && ! pressGate (e)))
     {
         rightClickPending = false;
         showUnpressed();
@@ -67,8 +67,9 @@ void BarButton::mouseUp (const juce::MouseEvent& e)
 {
     const auto wasRightClick = std::exchange (rightClickPending, false);
 
-    // Only the release of the very press this button let through may click it.
-    if (std::exchange (letThroughPress, std::nullopt) != e.mouseDownTime)
+    // Only the release of the very press this button let through may click it, and only
+    // where it lies on the button.
+    if (std::exchange (letThroughPress, std::nullopt) != e.mouseDownTime || ! liesOnButton (e))
     {
         showUnpressed();
         return;
@@ -76,6 +77,14 @@ void BarButton::mouseUp (const juce::MouseEvent& e)
 
     if (! wasRightClick)
         juce::Button::mouseUp (e);
+}
+
+// JUCE hands a press or release to the component it last found under the pointer, and
+// juce::Button asks where it last saw the pointer: only the event's own position tells
+// where the user pressed or released.
+bool BarButton::liesOnButton (const juce::MouseEvent& e) const
+{
+    return getLocalBounds().toFloat().contains (getLocalPoint (e.eventComponent, e.position));
 }
 
 // JUCE may have drawn a refused press as held (it asks which component the mouse

@@ -49,9 +49,10 @@ public:
 
     std::function<void (const juce::MouseEvent&)> onRightClick;
 
-    // Asked with every press before it may begin a click (unset: every press may). A
-    // refused press leaves the button as it was, and no release clicks it: a button acts
-    // only on the release of a press it received itself and let through.
+    // Asked with every press that lies on the button before it may begin a click (unset:
+    // every such press may). A refused press leaves the button as it was, and no release
+    // clicks it: a button acts only on the release, on the button, of a press it received
+    // itself, on the button, and let through.
     std::function<bool (const juce::MouseEvent&)> pressGate;
     juce::Font font;
     bool lightTextWhenOff = false;
@@ -84,6 +85,7 @@ public:
 private:
     void animateHoverTo (float target);
     void showUnpressed();
+    bool liesOnButton (const juce::MouseEvent& e) const;
     bool isShortcutOnAccent (juce::Colour base) const;
     juce::Path shapeFor (juce::Rectangle<float> area, float radius) const;
     void paintPresetDisplay (juce::Graphics& g, int inset, int textWidthAvailable);

@@ -5,7 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace dialogTest
 {
@@ -65,35 +67,60 @@ private:
     std::shared_ptr<State> time = std::make_shared<State>();
 };
 
-inline bool transitionRunsBelow (juce::Component& component)
+// A dialog still fading, or open but not yet taking answers (it takes them only once it
+// has been shown for a moment).
+inline bool dialogSettlingBelow (juce::Component& component)
 {
-    if (auto* host = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (&component); host != nullptr && host->isTransitionRunning())
-        return true;
+    if (auto* host = dynamic_cast<zuvrik::ui::ModalTransitionHost*> (&component))
+        if (host->isTransitionRunning() || (! host->isClosing() && ! host->isReadable()))
+            return true;
 
     for (auto* child : component.getChildren())
-        if (transitionRunsBelow (*child))
+        if (dialogSettlingBelow (*child))
             return true;
 
     return false;
 }
 
-// True while a dialog in any window of this process is still fading in or out.
-inline bool anyFadeRunning()
+// Parents of dialogs that lie in no window (a test's stand-in for the editor), which
+// settleFades waits for too.
+inline std::vector<juce::Component::SafePointer<juce::Component>>& parentsOffScreen()
+{
+    static std::vector<juce::Component::SafePointer<juce::Component>> parents;
+    return parents;
+}
+
+inline void watchOffScreen (juce::Component& parent)
+{
+    auto& parents = parentsOffScreen();
+    parents.erase (std::remove_if (parents.begin(), parents.end(), [] (const auto& p)
+                                   { return p == nullptr; }),
+                   parents.end());
+    parents.emplace_back (&parent);
+}
+
+// True while a dialog in any window of this process, or below a parent off screen, is
+// still fading in or out, or waits for the moment after which it takes answers.
+inline bool anyDialogSettling()
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (transitionRunsBelow (*desktop.getComponent (i)))
+        if (dialogSettlingBelow (*desktop.getComponent (i)))
+            return true;
+    for (auto& parent : parentsOffScreen())
+        if (parent != nullptr && dialogSettlingBelow (*parent))
             return true;
     return false;
 }
 
 // Lets posted calls run for the given time, then on until every fade has finished
-// (250 ms each; a slow or instrumented build needs longer).
+// (250 ms each) and every open dialog takes answers (after 450 ms shown); a slow or
+// instrumented build needs longer.
 inline void settleFades (int ms)
 {
     pumpMessages (ms);
     pumpUntil ([]
-               { return ! anyFadeRunning(); },
+               { return ! anyDialogSettling(); },
                10000);
 }
 } // namespace dialogTest

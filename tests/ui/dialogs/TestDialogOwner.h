@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryData.h"
+#include "FadeWait.h"
 #include "ui/dialogs/DialogOwner.h"
 #include "ui/dialogs/ModalTransitionHost.h"
 
@@ -20,6 +21,7 @@ public:
     {
         background = juce::ImageCache::getFromMemory (BinaryData::BRELK_BG_png, BinaryData::BRELK_BG_pngSize);
         setSize (512, 528);
+        watchOffScreen (*this);
     }
 
     ~TestDialogOwner() override

@@ -109,6 +109,10 @@ TEST (DialogDim, WithBypassOnADialogNeverLightsTheEditorUp)
     EXPECT_GT (opening.least, 0.5f) << "the editor lit up while the dialog opened";
     EXPECT_NEAR (opening.last, 0.55f, 0.03f) << "the dialog's darkness alone";
 
+    // Read for a moment, then answered.
+    fades.release();
+    dialogTest::settleFades (0);
+    fades.hold();
     window.click (dialog->cancelButton);
     ASSERT_TRUE (pumpUntil ([&]
                             { return host == nullptr || host->isClosing(); }));

@@ -1,14 +1,13 @@
 // Double and triple clicks on dialog buttons in a real window, the extras panel open: the
 // first click closes the dialog, and the rest of the run must not reach the control the
-// button lay over (a knob takes a double click as its reset). A press made before a
-// question was on screen, handled only once it is, answers nothing.
+// button lay over (a knob takes a double click as its reset). A press handled while the
+// editor was busy, or before the question could be read, answers nothing.
 
 #include "EditorDialogFixture.h"
 #include "support/ClickProbes.h"
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -58,6 +57,7 @@ struct DialogDoubleClick : EditorDialogFixture
     {
         ASSERT_TRUE (pumpUntil ([&]
                                 { return dialogOnScreen() && nameField() != nullptr; }));
+        settle();
         nameField()->selectAll();
         type (name);
         window.press (juce::KeyPress (juce::KeyPress::returnKey));
@@ -258,238 +258,94 @@ TEST_F (DialogDoubleClick, AClickOfItsOwnRightAfterTheDialogClosedActs)
 }
 
 //==============================================================================
-// The editor is busy while the question fades in: a click made where DELETE will appear,
-// 50 ms after the question was asked, is handled only once the question is on screen.
-TEST_F (DialogDoubleClick, AQueuedClickMadeBeforeTheQuestionWasShownAnswersNothing)
+// Presses on a question's confirming button, sent through the window's peer with event
+// times of every kind: the events' clock may have wrapped or stepped (on some systems it
+// follows the wall clock), so their times tell nothing. A press handled while the editor
+// was busy (its message thread blocked) or in the question's first moment on screen
+// answers nothing; a press handled once it has been shown for that moment answers at
+// once, whatever time it carries.
+TEST_F (DialogDoubleClick, APressIsJudgedByTheEditorsRunningNotByItsEventTime)
 {
-    freshStart();
-    editor.savePresetWithName ("Lead");
-    settle();
-    ASSERT_TRUE (userFile ("Lead").existsAsFile());
+    constexpr juce::int64 wrapMs = (juce::int64) 1 << 32; // the window system's 32-bit clock
+    constexpr juce::int64 hourMs = 3600 * 1000;
 
-    // The click that asks, as a row of the preset menu would take: it shows where the
-    // events' clock stands.
-    const auto spot = blankSpot();
-    ASSERT_NE (spot, juce::Point<int>());
-    window.moveTo (spot);
-    window.tap (spot, 300);
-    const auto askedAt = window.time;
-    editor.confirmAndDeleteCurrent();
-    window.time += 300; // the fade's time passes while the editor is busy
-    settle();
-    ASSERT_TRUE (dialogOnScreen());
-    auto* button = findButton ("Delete");
-    ASSERT_NE (button, nullptr);
-    const auto at = window.centreOf (*button);
-
-    // Made at askedAt + 50 and + 70, handled now.
-    window.pointAt (at);
-    auto send = [&] (juce::ModifierKeys mods, juce::int64 madeAt)
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                        juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, madeAt);
-    };
-    send ({}, askedAt + 40);
-    send (juce::ModifierKeys::leftButtonModifier, askedAt + 50);
-    send ({}, askedAt + 70);
-    juce::ModifierKeys::currentModifiers = {};
-    settle();
-    EXPECT_TRUE (userFile ("Lead").existsAsFile()) << "the unseen question was not answered";
-    EXPECT_TRUE (dialogOnScreen());
-
-    // A click made once it is shown answers it.
-    window.time += 300;
-    window.moveTo (at, 600);
-    window.tap (at, 300);
-    settle();
-    EXPECT_FALSE (userFile ("Lead").existsAsFile());
-    EXPECT_EQ (editor.getOpenDialogCount(), 0);
-}
-
-//==============================================================================
-// The clocks a real session runs on, held by the test: the process's monotonic clock,
-// the wall clock (which may step under the running editor), and the events' own times,
-// which the window code takes from the window system's clock plus an offset it fixes
-// from the wall clock at the first event it handles, however late that is.
-struct SessionClocks : EditorDialogFixture
-{
-    double mono = 1.0e7;
-    double wallAheadMs = (double) juce::Time::currentTimeMillis() - 1.0e7;
-    std::optional<double> eventOffsetMs;
-
-    SessionClocks()
-    {
-        editor.eventClock.useClocks ([this] { return mono; },
-                                     [this] { return (juce::int64) (mono + wallAheadMs); });
-    }
-
-    // The window system's clock runs with the monotonic one.
-    juce::int64 stamp (double madeAt)
-    {
-        if (! eventOffsetMs.has_value())
-            eventOffsetMs = mono + wallAheadMs - madeAt;
-        return (juce::int64) (madeAt + *eventOffsetMs);
-    }
-
-    // An event made at `madeAt` (monotonic clock), handled now.
-    void send (juce::Point<int> at, juce::ModifierKeys mods, double madeAt)
-    {
-        window.pointAt (at);
-        juce::ModifierKeys::currentModifiers = mods;
-        window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                        juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, stamp (madeAt));
-        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
-    }
-
-    // A press made at `madeAt` and handled `lateMs` later, released 20 ms after that.
-    void click (juce::Point<int> at, double madeAt, double lateMs)
-    {
-        mono = madeAt + lateMs;
-        send (at, {}, madeAt);
-        send (at, juce::ModifierKeys::leftButtonModifier, madeAt);
-        pumpMessages (20);
-        mono += 20;
-        send (at, {}, mono);
-        pumpMessages (20);
-    }
-};
-
-// A question raised by the code or by a key, with or without clicks before it, fades in
-// and is shown. A press made after that answers it at once, whatever the wall clock or
-// the events' own clock did; a press made before it, handled only once it is shown,
-// answers nothing where a click before the question showed where the events' clock
-// stands, and answers where nothing can tell.
-TEST_F (SessionClocks, APressIsJudgedByWhenItWasMadeAgainstWhenTheQuestionWasShown)
-{
-    constexpr double hourMs = 3600.0 * 1000.0;
-    constexpr double wrapMs = 4294967296.0; // the window system's 32-bit clock wraps
-
-    struct Session
+    struct Stamp
     {
         const char* name;
-        double firstEventLateMs, wallStepMs, eventClockStepMs;
-        int clicks; // 2: one before the steps and one after; 1: one before; 0: none at all
-        bool alsoByKey;
+        juce::int64 offsetMs;
     };
-    const Session sessions[] = {
-        { "wall clock stepped +1 s, then a click", 0, 1000, 0, 2, false },
-        { "wall clock stepped +3 s, then a click", 0, 3000, 0, 2, false },
-        { "wall clock stepped -3 s, then a click", 0, -3000, 0, 2, false },
-        { "wall clock stepped +60 s, then a click", 0, 60000, 0, 2, false },
-        { "first event handled 0.5 s late", 500, 0, 0, 2, false },
-        { "first event handled 6 s late", 6000, 0, 0, 2, false },
-        { "wall clock stepped +5 s since the last click", 0, 5000, 0, 1, true },
-        { "wall clock stepped +1 h since the last click", 0, hourMs, 0, 1, true },
-        { "wall clock stepped -1 h since the last click", 0, -hourMs, 0, 1, true },
-        { "an editor that saw no click, the wall clock stepped +1 h", 0, hourMs, 0, 0, false },
-        { "events' clock wrapped between two clicks", 0, 0, -wrapMs, 2, false },
-        { "events' clock wrapped since the last click", 0, 0, -wrapMs, 1, false },
+    const Stamp stamps[] = {
+        { "stamped now", 0 },
+        { "stamped before a wrap of the events' clock", wrapMs },
+        { "stamped after a wrap of the events' clock", -wrapMs },
+        { "stamped an hour ahead", hourMs },
+        { "stamped an hour behind", -hourMs },
     };
 
+    enum class When
+    {
+        rightAfterAStall,
+        inTheFirstMoment,
+        onceReadable
+    };
     struct Press
     {
         const char* name;
-        double madeAfterShownMs, lateMs;
+        When when;
     };
     const Press presses[] = {
-        { "made 0.1 s after the question was shown", 100, 0 },
-        { "made 2 s after it was shown", 2000, 0 },
-        { "made 40 s after it was shown", 40000, 0 },
-        { "made 0.2 s before it was shown, handled 0.1 s after", -200, 300 },
-        { "made 0.15 s before it was shown, handled 0.4 s after", -150, 550 },
-        { "made 0.3 s before it was shown, handled 1 s after", -300, 1300 },
+        { "handled right after the editor was busy 0.6 s", When::rightAfterAStall },
+        { "handled 0.1 s after the question was shown", When::inTheFirstMoment },
+        { "handled once it was shown for a moment", When::onceReadable },
     };
 
-    struct Question
+    for (const auto& stamp : stamps)
     {
-        const char* title;
-        const char* button;
-        std::function<void (SessionClocks&)> raise;
-        bool byKey;
-    };
-    const Question questions[] = {
-        { "Delete Preset", "Delete", [] (SessionClocks& t)
-          { t.editor.confirmAndDeleteCurrent(); }, false },
-        { "Overwrite Preset", "CANCEL", [] (SessionClocks& t)
-          {
-              t.editor.doSavePreset();
-              ASSERT_TRUE (pumpUntil ([&t] { return t.dialogOnScreen() && t.nameField() != nullptr; }));
-              t.nameField()->selectAll();
-              t.type ("Lead");
-              t.window.press (juce::KeyPress (juce::KeyPress::returnKey));
-          },
-          true },
-    };
-
-    const auto spot = blankSpot();
-    ASSERT_NE (spot, juce::Point<int>());
-
-    for (const auto& session : sessions)
-    {
-        for (const auto& question : questions)
+        for (const auto& press : presses)
         {
-            if (question.byKey && ! session.alsoByKey)
-                continue;
+            SCOPED_TRACE (juce::String (press.name) + ", " + stamp.name);
+            freshStart();
+            editor.savePresetWithName ("Lead");
+            settle();
+            ASSERT_TRUE (userFile ("Lead").existsAsFile());
 
-            for (const auto& press : presses)
+            editor.confirmAndDeleteCurrent();
+            if (press.when == When::rightAfterAStall)
             {
-                SCOPED_TRACE (juce::String (session.name) + "; " + question.title + "; a press " + press.name);
-
-                // A session of its own, as in a new process whose window code fixes the
-                // events' offset anew: the editor opened, its first event handled late,
-                // then the clocks stepped, with clicks before and after as the row says.
-                mono += 100000.0;
-                eventOffsetMs.reset();
-                editor.eventClock.useClocks ([this]
-                                             { return mono; },
-                                             [this]
-                                             { return (juce::int64) (mono + wallAheadMs); });
-                if (session.clicks == 0)
-                    stamp (mono); // the process's first event went to a window of the host's
-                else
-                    click (spot, mono, session.firstEventLateMs);
-                wallAheadMs += session.wallStepMs;
-                if (eventOffsetMs.has_value())
-                    *eventOffsetMs += session.eventClockStepMs;
-                if (session.clicks == 2)
-                    click (spot, mono + 2000, 0);
-
-                editor.savePresetWithName ("Lead");
                 settle();
-                ASSERT_TRUE (userFile ("Lead").existsAsFile());
-                const auto savedAs = userFile ("Lead").loadFileAsString();
-
-                mono += 1000;
-                question.raise (*this);
-                mono += ModalTransitionHost::transitionMs; // the clock waits while the fade runs
-                ASSERT_TRUE (pumpUntil ([&] { return dialogOnScreen() && dialogTitle() == question.title; }));
-                const auto shownAt = mono;
-                auto* button = findButton (question.button);
-                ASSERT_NE (button, nullptr);
-
-                // The clicks before the question tell where the events' clock stands; a wrap
-                // since then is told by its size.
-                const auto placed = session.clicks > 0;
-                const auto answers = press.madeAfterShownMs > 0 || ! placed;
-
-                click (window.centreOf (*button), shownAt + press.madeAfterShownMs, press.lateMs);
-                settle();
-                EXPECT_EQ (editor.getOpenDialogCount(), answers ? 0 : 1);
-                if (question.byKey)
-                    EXPECT_EQ (userFile ("Lead").loadFileAsString(), savedAs);
-                else
-                    EXPECT_EQ (! userFile ("Lead").existsAsFile(), answers);
-
-                for (int i = 0; i < 2 && dialog() != nullptr; ++i)
-                {
-                    window.press (juce::KeyPress (juce::KeyPress::escapeKey));
-                    settle();
-                }
-                wallAheadMs -= session.wallStepMs; // the next session's events start later, as they would
+                juce::Thread::sleep (600);
             }
+            else
+            {
+                ASSERT_TRUE (pumpUntil ([&]
+                                        { return dialogOnScreen(); }));
+                if (press.when == When::inTheFirstMoment)
+                    pumpMessages (100);
+                else
+                    settle();
+            }
+
+            auto* button = findButton ("Delete");
+            ASSERT_NE (button, nullptr);
+            const auto at = window.centreOf (*button);
+            window.pointAt (at);
+            const auto madeAt = juce::Time::currentTimeMillis() + stamp.offsetMs;
+            auto send = [&] (juce::ModifierKeys mods, juce::int64 time)
+            {
+                juce::ModifierKeys::currentModifiers = mods;
+                window.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, time);
+            };
+            send ({}, madeAt);
+            send (juce::ModifierKeys::leftButtonModifier, madeAt + 10);
+            send ({}, madeAt + 30);
+            juce::ModifierKeys::currentModifiers = {};
+            settle();
+
+            const auto answers = press.when == When::onceReadable;
+            EXPECT_EQ (userFile ("Lead").existsAsFile(), ! answers);
+            EXPECT_EQ (editor.getOpenDialogCount(), answers ? 0 : 1);
         }
     }
 }

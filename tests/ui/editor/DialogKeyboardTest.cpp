@@ -380,6 +380,7 @@ TEST_F (DialogKeyboard, AKeyDuringTheClosingFadeDoesNothing)
             c.raise (*this);
             ASSERT_TRUE (pumpUntil ([&]
                                     { return dialogTitle() == c.title && dialogOnScreen(); }));
+            settle();
             ASSERT_EQ (editor.getOpenDialogCount(), 1);
             auto* host = dialog();
             auto* button = findButton (c.button);

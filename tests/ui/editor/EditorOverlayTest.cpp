@@ -210,9 +210,9 @@ TEST_F (EditorOverlays, ConfirmDialogReportsItsResultAndLeavesAfterItsFade)
     EXPECT_EQ (host->getBounds(), e.getLocalBounds());
     EXPECT_FALSE (e.bypassDimOverlay.isVisible());
 
-    // Keys answer it only once it has faded in.
+    // Keys answer it only once it has been shown for a moment.
     ASSERT_TRUE (pumpUntil ([host]
-                            { return ! dynamic_cast<zuvrik::ui::ModalTransitionHost&> (*host).isTransitionRunning(); }));
+                            { return dynamic_cast<zuvrik::ui::ModalTransitionHost&> (*host).isReadable(); }));
     host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (pumpUntil ([&]
                             { return result == 0; }));

@@ -58,8 +58,6 @@ struct PresetEditorWindow : ::testing::Test
         editor->setTopLeftPosition (60, 60);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        // The test's events carry times of their own, each handled as soon as it is made.
-        editor->eventClock.useClocks ([this] { return (double) clock; }, [this] { return clock; });
         pumpMessages (150);
         peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);

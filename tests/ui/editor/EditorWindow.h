@@ -85,9 +85,6 @@ struct EditorWindow
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        // The events below carry times of their own, ahead of or behind the real clock,
-        // each handled as soon as it is made.
-        editor->eventClock.useClocks ([this] { return (double) time; }, [this] { return time; });
         pumpMessages (30);
     }
 

@@ -276,17 +276,20 @@ TEST_F (BarButtonTest, PresetDisplayRedrawsItsMarkerWhenOnlyTheFlagFlips)
 }
 } // namespace
 
-// A press, or a release, of the press that went down at `downMs`.
-juce::MouseEvent pressEvent (juce::Component& c, juce::ModifierKeys mods, juce::int64 downMs)
+// A press, or a release, of the press that went down at `downMs`, made at `at`.
+juce::MouseEvent pressEvent (juce::Component& c, juce::ModifierKeys mods, juce::int64 downMs,
+                             juce::Point<float> at = { 10.0f, 10.0f })
 {
     const juce::Time down (downMs);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, mods,
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, down,
                              { 10.0f, 10.0f }, down, 1, false);
 }
 
-// A button clicks only on the release of a press it received and its gate let through;
-// a refused press leaves it unpressed, and a release of another press clicks nothing.
+// A button clicks only on the release of a press it received and its gate let through,
+// both made on the button; a refused press leaves it unpressed, and a release of another
+// press clicks nothing. JUCE hands a press to the component it last found under the
+// pointer, so a press or release may arrive with a position off the button.
 TEST_F (BarButtonTest, ClicksOnlyForAPressItLetThrough)
 {
     struct Case
@@ -295,6 +298,7 @@ TEST_F (BarButtonTest, ClicksOnlyForAPressItLetThrough)
         bool gated, gateLets;
         juce::int64 releaseOfMs; // the press whose release arrives (the press went down at 1000)
         int clicks;
+        juce::Point<float> pressAt { 10.0f, 10.0f }, releaseAt { 10.0f, 10.0f };
     };
     const Case cases[] = {
         { "no gate", false, false, 1000, 1 },
@@ -302,6 +306,10 @@ TEST_F (BarButtonTest, ClicksOnlyForAPressItLetThrough)
         { "refused", true, false, 1000, 0 },
         { "the release of another press", true, true, 2000, 0 },
         { "the release of another press, no gate", false, false, 2000, 0 },
+        { "pressed beside the button", true, true, 1000, 0, { 150.0f, 10.0f } },
+        { "pressed beside the button, no gate", false, false, 1000, 0, { 10.0f, -4.0f } },
+        { "released beside the button", true, true, 1000, 0, { 10.0f, 10.0f }, { 10.0f, 60.0f } },
+        { "released beside the button, no gate", false, false, 1000, 0, { 10.0f, 10.0f }, { 121.0f, 10.0f } },
     };
 
     button.setVisible (true);
@@ -318,12 +326,13 @@ TEST_F (BarButtonTest, ClicksOnlyForAPressItLetThrough)
                 return lets && e.eventTime == juce::Time (1000);
             };
 
-        button.mouseDown (pressEvent (button, juce::ModifierKeys::leftButtonModifier, 1000));
-        EXPECT_EQ (button.isDown(), ! c.gated || c.gateLets);
-        button.mouseUp (pressEvent (button, {}, c.releaseOfMs));
+        const auto onButton = button.getLocalBounds().toFloat().contains (c.pressAt);
+        button.mouseDown (pressEvent (button, juce::ModifierKeys::leftButtonModifier, 1000, c.pressAt));
+        EXPECT_EQ (button.isDown(), onButton && (! c.gated || c.gateLets));
+        button.mouseUp (pressEvent (button, {}, c.releaseOfMs, c.releaseAt));
         EXPECT_EQ (clicks, c.clicks);
         EXPECT_FALSE (button.isDown()) << "nothing stays held";
-        EXPECT_EQ (asked, c.gated ? 1 : 0) << "the gate is asked once per press";
+        EXPECT_EQ (asked, c.gated && onButton ? 1 : 0) << "the gate is asked once per press on the button";
 
         // The button's next press begins a fresh click.
         button.pressGate = nullptr;
