@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace presetKeys
 {
@@ -52,19 +54,47 @@ struct Host
     std::function<bool()> bypassIsOn; // may be empty when the host cannot tell
 };
 
+// The hand acts while the editor runs on, as it does in a host while a user types: a test
+// that waited for xdotool would stall the editor, and a question takes nothing from input
+// handled right after a stall.
+inline bool whileRunning (const Host& host, const std::function<bool()>& hand)
+{
+    std::atomic<bool> done { false }, ok { false };
+    std::thread thread ([&]
+                        {
+                            ok = hand();
+                            done = true; });
+    while (! done)
+        host.run (10);
+    thread.join();
+    return ok;
+}
+
+inline bool keys (const Host& host, const std::string& xdotoolArguments)
+{
+    return whileRunning (host, [&]
+                         { return host.keys (xdotoolArguments); });
+}
+
+inline bool click (const Host& host, Place at)
+{
+    return whileRunning (host, [&]
+                         { return host.click (at); });
+}
+
 inline void typeName (const Host& host, const std::string& name)
 {
-    ASSERT_TRUE (host.keys ("key ctrl+a"));
-    ASSERT_TRUE (host.keys ("type --delay 20 " + name));
-    ASSERT_TRUE (host.keys ("key Return"));
+    ASSERT_TRUE (keys (host, "key ctrl+a"));
+    ASSERT_TRUE (keys (host, "type --delay 20 " + name));
+    ASSERT_TRUE (keys (host, "key Return"));
     host.run (answerMs);
 }
 
 inline void openFromThePresetMenu (const Host& host, Place row)
 {
-    ASSERT_TRUE (host.click (presetName));
+    ASSERT_TRUE (click (host, presetName));
     host.run (menuOpenMs);
-    ASSERT_TRUE (host.click (row));
+    ASSERT_TRUE (click (host, row));
     host.run (questionReadMs);
 }
 
@@ -79,7 +109,7 @@ inline void nameAPresetAndAnswerTheDeleteQuestion (const Host& host)
     ASSERT_TRUE (host.userPresetExists ("Lead")) << "typed as the save dialog showed";
 
     openFromThePresetMenu (host, saveRow);
-    ASSERT_TRUE (host.click (nameField));
+    ASSERT_TRUE (click (host, nameField));
     host.run (300);
     typeName (host, "Crunch");
     ASSERT_TRUE (host.userPresetExists ("Crunch")) << "typed after a click into the field";
@@ -88,16 +118,16 @@ inline void nameAPresetAndAnswerTheDeleteQuestion (const Host& host)
     // window manager answers by taking the focus from the editor's window and giving it back:
     // a Return after it finds no question.
     openFromThePresetMenu (host, deleteRow);
-    ASSERT_TRUE (host.click (questionText));
+    ASSERT_TRUE (click (host, questionText));
     host.run (300);
-    ASSERT_TRUE (host.keys ("key Escape"));
+    ASSERT_TRUE (keys (host, "key Escape"));
     host.run (answerMs);
-    ASSERT_TRUE (host.keys ("key Return"));
+    ASSERT_TRUE (keys (host, "key Return"));
     host.run (answerMs);
     ASSERT_TRUE (host.userPresetExists ("Crunch")) << "Escape on the Delete question";
 
     openFromThePresetMenu (host, deleteRow);
-    ASSERT_TRUE (host.keys ("key Return"));
+    ASSERT_TRUE (keys (host, "key Return"));
     host.run (answerMs);
     EXPECT_FALSE (host.userPresetExists ("Crunch")) << "Return on the Delete question";
 
@@ -105,7 +135,7 @@ inline void nameAPresetAndAnswerTheDeleteQuestion (const Host& host)
     if (host.bypassIsOn)
     {
         ASSERT_FALSE (host.bypassIsOn());
-        ASSERT_TRUE (host.keys ("key b"));
+        ASSERT_TRUE (keys (host, "key b"));
         host.run (300);
         EXPECT_TRUE (host.bypassIsOn()) << "the B shortcut once the dialogs are closed";
     }
