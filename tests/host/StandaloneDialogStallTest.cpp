@@ -5,6 +5,7 @@
 // confirming button made once the question has been shown for a moment answers at once.
 
 #include "StandaloneApp.h"
+#include "support/KeptFile.h"
 
 #include <gtest/gtest.h>
 
@@ -81,24 +82,8 @@ struct StandaloneDialogStall : StandaloneOpen
                                 stallMs, fromMs);
     }
 
-    // The preset as on disk now, marked so that a rewrite shows.
-    struct Kept
-    {
-        juce::File file;
-        juce::String text;
-        juce::Time modified;
-
-        bool unchanged() const
-        {
-            return file.existsAsFile() && file.loadFileAsString() == text && file.getLastModificationTime() == modified;
-        }
-    };
-
-    Kept keepLead() const
-    {
-        lead().setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
-        return { lead(), lead().loadFileAsString(), lead().getLastModificationTime() };
-    }
+    // The preset as on disk now, to tell whether a question was answered.
+    KeptFile keepLead() const { return KeptFile (lead()); }
 
     // The question raised by a click on the delete row or by Return in the save dialog.
     bool raise (const juce::String& question) const

@@ -6,6 +6,7 @@
 // confirming button, once the question has been shown for a moment, acts at once.
 
 #include "EditorDialogFixture.h"
+#include "support/KeptFile.h"
 #include "ui/dialogs/PresetCalloutContent.h"
 
 #include <atomic>
@@ -120,24 +121,7 @@ struct DialogStall : EditorDialogFixture
     void runCases (const std::vector<Case>& cases);
 
     // The preset "Lead" as on disk, to tell whether a question was answered.
-    struct Kept
-    {
-        juce::File file;
-        juce::String text;
-        juce::Time modified;
-
-        bool unchanged() const
-        {
-            return file.existsAsFile() && file.loadFileAsString() == text && file.getLastModificationTime() == modified;
-        }
-    };
-
-    Kept keepLead()
-    {
-        const auto lead = userFile ("Lead");
-        lead.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
-        return { lead, lead.loadFileAsString(), lead.getLastModificationTime() };
-    }
+    KeptFile keepLead() { return KeptFile (userFile ("Lead")); }
 
     // Return in the save dialog on the name of an existing preset.
     void returnOnExistingName()
