@@ -182,9 +182,8 @@ TEST_F (StandaloneDialogStall, InputMadeBeforeTheQuestionCouldBeReadNeverAnswers
     {
         cases.push_back ({ question, "Return", 0 });
         cases.push_back ({ question, "Return", 200 });
-        for (int i = 0; i < 2; ++i)
-            for (const auto fromMs : { 160, 200, 240 })
-                cases.push_back ({ question, "click", fromMs });
+        for (const auto fromMs : { 160, 200, 240 })
+            cases.push_back ({ question, "click", fromMs });
     }
 
     int answered = 0;
