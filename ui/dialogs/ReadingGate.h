@@ -34,8 +34,11 @@ public:
     // outside, which is not input.
     bool wouldAccept (double nowMs) const;
 
-    static constexpr double readMs = 450.0;
-    static constexpr double stallMs = 150.0;
+    // Input that answers was made at least 0.3 s after the question was fully shown. A host
+    // whose loop hiccups for less than a stall (a screen grab, a heavy redraw) does not hold
+    // a deliberate answer back.
+    static constexpr double readMs = 550.0;
+    static constexpr double stallMs = 250.0;
 
 private:
     bool isShown = false;

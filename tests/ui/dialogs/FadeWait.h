@@ -114,7 +114,7 @@ inline bool anyDialogSettling()
 }
 
 // Lets posted calls run for the given time, then on until every fade has finished
-// (250 ms each) and every open dialog takes answers (after 450 ms shown); a slow or
+// (250 ms each) and every open dialog takes answers (after a moment shown); a slow or
 // instrumented build needs longer.
 inline void settleFades (int ms)
 {
