@@ -13,11 +13,10 @@ void ReadingGate::hidden() { isShown = false; }
 
 void ReadingGate::ran (double nowMs)
 {
-    // A clock that seems to go back cannot tell how long the question was shown: the
-    // moment starts again from here, so it still ends within one moment.
-    const auto stalled = lastRanMs.has_value() && (nowMs - *lastRanMs > stallMs || nowMs < *lastRanMs);
-
-    if (stalled || nowMs < readableFromMs)
+    // After a stall the moment starts again. So it does after a clock that seems to go
+    // back, which cannot tell how long the question was shown: it still ends within one
+    // moment.
+    if (nowMs - lastRanMs > stallMs || nowMs < lastRanMs)
         readableFromMs = nowMs;
 
     lastRanMs = nowMs;
@@ -31,7 +30,7 @@ bool ReadingGate::accepts (double nowMs)
 
 bool ReadingGate::wouldAccept (double nowMs) const
 {
-    if (! isShown || ! lastRanMs.has_value() || nowMs - *lastRanMs > stallMs)
+    if (! isShown || nowMs - lastRanMs > stallMs)
         return false;
 
     return nowMs - readableFromMs >= readMs;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 namespace zuvrik::ui
 {
 // Tells whether input handled now may answer a question: only once the question has been
@@ -42,7 +40,8 @@ public:
 
 private:
     bool isShown = false;
-    std::optional<double> lastRanMs;
+    // Both are set when shown and only matter from then on.
+    double lastRanMs = 0.0;
     double readableFromMs = 0.0;
 };
 } // namespace zuvrik::ui
